@@ -1,5 +1,6 @@
 #include "app/meetings/ImportQueue.h"
 
+#include "core/base/DiskSpace.h"
 #include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/cloud/GeminiFreeTierMarker.h"
@@ -197,6 +198,7 @@ void ImportQueue::enqueue(const QUuid& id)
     }
     if (m_running.contains(id) || m_queue.contains(id))
         return;
+    m_waitingForRoom.remove(id);
     const MeetingStore store = m_work->store();
     const auto isVoiceMessage = [&store](const QUuid& meeting) {
         const std::optional<Meeting> record = store.load(meeting);
@@ -243,6 +245,8 @@ QCoro::Task<void> ImportQueue::runAndClean(QUuid id)
     }
     if (!self)
         co_return;
+    if (!m_cancelled.contains(id) && !m_waitingForRoom.contains(id) && !statusReachedTheDisk(id))
+        waitForRoom(id);
     removePieceObserver(id);
     setStage(id, std::nullopt);
     setParts(id, std::nullopt);
@@ -359,9 +363,63 @@ bool ImportQueue::dropIfCancelled(const QUuid& id)
 
 void ImportQueue::fail(const QUuid& id, const QString& text)
 {
-    m_work->store().update(
-        id, [&](Meeting& meeting) { meeting.status = Meeting::Status::failed(text); });
+    bool saved = false;
+    const auto record = m_work->store().update(
+        id, [&](Meeting& meeting) { meeting.status = Meeting::Status::failed(text); }, &saved);
+    if (record && !saved) {
+        waitForRoom(id);
+        return;
+    }
     m_work->send({ MeetingControlling::Event::NotesFailed { id, text } });
+}
+
+bool ImportQueue::statusReachedTheDisk(const QUuid& id)
+{
+    const MeetingStore store = m_work->store();
+    const std::optional<Meeting> record = store.load(id);
+    if (!record || record->status.value != Meeting::Status::Case::processing)
+        return true;
+    // Still "processing" after the work: the record is written again as it reads, which only a
+    // disk that refuses it fails.
+    bool saved = false;
+    return !store.update(
+               id, [](Meeting&) {}, &saved)
+        || saved;
+}
+
+void ImportQueue::waitForRoom(const QUuid& id)
+{
+    const QString text = DiskSpace::noRoomTo(QStringLiteral("transcribe this file"));
+    qCWarning(Log::session()) << "import: the disk refused a file's record; it waits for room";
+    m_work->store().holdStatus(id, Meeting::Status::failed(text));
+    m_work->send({ MeetingControlling::Event::NotesFailed { id, text } });
+    m_waitingForRoom.insert(id);
+    if (!m_watchingForRoom)
+        watchForRoom();
+}
+
+QCoro::Task<void> ImportQueue::watchForRoom()
+{
+    QPointer self(this);
+    m_watchingForRoom = true;
+    while (!m_waitingForRoom.isEmpty()) {
+        co_await m_clock.sleep(roomCheckInterval);
+        if (!self)
+            co_return;
+        const MeetingStore store = m_work->store();
+        for (const QUuid& id : QSet<QUuid>(m_waitingForRoom)) {
+            bool saved = false;
+            // The failure held in memory is written: the disk takes records again.
+            if (!store.update(
+                    id, [](Meeting&) {}, &saved)) {
+                m_waitingForRoom.remove(id);
+            } else if (saved) {
+                qCInfo(Log::session()) << "import: room again; a file the disk refused goes on";
+                enqueue(id);
+            }
+        }
+    }
+    m_watchingForRoom = false;
 }
 
 // --- The decode gate and decoding.

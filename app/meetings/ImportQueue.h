@@ -19,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 #include <tl/expected.hpp>
 
+#include <chrono>
 #include <coroutine>
 #include <memory>
 #include <optional>
@@ -115,6 +116,8 @@ public:
     static constexpr const char* freeTierSentence
         = "Your Gemini key is on Google's free tier, so files are transcribed one at a time. "
           "The next one starts when this one is done.";
+    // How often a file the disk refused looks for room to go on.
+    static constexpr std::chrono::milliseconds roomCheckInterval { 10000 };
     static constexpr const char* sourceGoneSentence
         = "The original file isn't where it was any more. Open it again to transcribe it.";
 
@@ -182,6 +185,11 @@ private:
     void readyCleanUp(const QUuid& meeting, const std::optional<QString>& sourcePath);
     bool dropIfCancelled(const QUuid& meeting);
     void fail(const QUuid& meeting, const QString& text);
+    // The file's last status did not reach the disk: it fails in memory with the disk-space
+    // sentence and goes on by itself once the disk takes its record again.
+    void waitForRoom(const QUuid& meeting);
+    bool statusReachedTheDisk(const QUuid& meeting);
+    QCoro::Task<void> watchForRoom();
     void tell(const QString& key, const QString& text, double interval);
     bool freeTier() const;
 
@@ -208,6 +216,8 @@ private:
     QHash<QString, QDateTime> m_toldAt;
     quint64 m_limitObserver = 0;
     QSet<QUuid> m_cancelled;
+    QSet<QUuid> m_waitingForRoom;
+    bool m_watchingForRoom = false;
 };
 
 } // namespace lumavert

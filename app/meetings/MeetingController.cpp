@@ -333,10 +333,6 @@ void MeetingController::removeFrom(
 void MeetingController::reloadMeetings()
 {
     m_meetings = m_store.loadAll();
-    for (Meeting& meeting : m_meetings)
-        if (const auto unsaved = m_unsavedFailures.constFind(meeting.id);
-            unsaved != m_unsavedFailures.cend())
-            meeting.status = Meeting::Status::failed(*unsaved);
     emit meetingsChanged();
 }
 
@@ -348,9 +344,9 @@ void MeetingController::failUnsaved(const QUuid& id)
         send({ Event::NotesFailed { id, noRoomToRewrite, true } });
         return;
     }
-    // The record on disk could not take the failure either: it is held here for this run, and
-    // after a relaunch the record that stayed (still recording or processing) is recovered.
-    m_unsavedFailures.insert(id, noRoomToFinish);
+    // The record on disk could not take the failure either: it is held in memory for this run,
+    // and after a relaunch the record that stayed (still recording or processing) is recovered.
+    m_store.holdStatus(id, Meeting::Status::failed(noRoomToFinish));
     reloadMeetings();
     send({ Event::NotesFailed { id, noRoomToFinish, true } });
 }
@@ -450,6 +446,16 @@ void MeetingController::stop()
         return;
     }
     FeatureChecklist {}.markDone(FeatureChecklist::Item::meeting);
+    endRecording(Ending::stop);
+}
+
+void MeetingController::stopOnQuit()
+{
+    endRecording(Ending::quit);
+}
+
+void MeetingController::endRecording(Ending ending)
+{
     if (!m_phase.isRecording() || !m_capture)
         return;
     const QUuid id = *m_phase.meeting;
@@ -478,6 +484,8 @@ void MeetingController::stop()
     if (m_services.card && m_services.card->shows(Kind::notesOn))
         m_services.card->hide();
 
+    // The last drain may have written past the position read before it: the tail the disk
+    // holds belongs to the last piece.
     const qint64 pieces
         = closeCuts(id, std::max(position, MeetingCapture::recordedSamples(m_store.folderURL(id))));
     const double duration = secondsBetween(since, m_clock.now());
@@ -502,39 +510,9 @@ void MeetingController::stop()
         (void)m_store.save(whole);
     }
     m_record.reset();
-    processStopped(id);
-}
-
-void MeetingController::stopOnQuit()
-{
-    if (!m_phase.isRecording() || !m_capture)
-        return;
-    const QUuid id = *m_phase.meeting;
-    const QDateTime since = m_phase.since;
-
-    const qint64 position = m_capture->samplePosition();
-    finishTranslation();
-    stopWatch();
-    m_capture->stop();
-    m_capture.reset();
-    m_meterTimer.stop();
-    m_meterOn = false;
-    setPhase({});
-
-    const qint64 pieces = closeCuts(id, position);
-    const double duration = secondsBetween(since, m_clock.now());
-    const auto change = [&](Meeting& meeting) {
-        meeting.duration = duration;
-        meeting.pieceCount = pieces;
-        meeting.status = Meeting::Status::processing();
-    };
-    if (!m_store.update(id, change) && m_record && m_record->id == id
-        && QFileInfo(m_store.folderURL(id)).isDir()) {
-        Meeting whole = *m_record;
-        change(whole);
-        (void)m_store.save(whole);
-    }
-    m_record.reset();
+    // At a quit the notes are left to the next launch, which resumes a meeting left processing.
+    if (ending == Ending::stop)
+        processStopped(id);
 }
 
 void MeetingController::stopWatch()

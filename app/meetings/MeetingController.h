@@ -398,6 +398,9 @@ private:
     void insertInto(QSet<QUuid>& set, const QUuid& id, void (MeetingController::*changed)());
     void removeFrom(QSet<QUuid>& set, const QUuid& id, void (MeetingController::*changed)());
     bool callActive() const;
+    // The Stop and the quit end a recording alike; only the notes wait at a quit.
+    enum class Ending { stop, quit };
+    void endRecording(Ending ending);
     // Closes the cut list at `end`; gives the number of ends.
     qint64 closeCuts(const QUuid& meeting, qint64 end);
     QCoro::Task<void> runCountdown(CancelToken token);
@@ -421,8 +424,6 @@ private:
     float m_systemLevel = 0;
     bool m_capturingSystemAudio = false;
     std::vector<Meeting> m_meetings;
-    // Failures whose record could not be written, shown over the stored record for this run.
-    QHash<QUuid, QString> m_unsavedFailures;
     std::optional<QString> m_lastError;
     std::vector<MeetingPiece> m_livePieces;
     std::optional<QDateTime> m_liveUpdatedAt;

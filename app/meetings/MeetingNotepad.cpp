@@ -123,8 +123,12 @@ void MeetingNotepad::loadNotes()
     if (m_document)
         connect(
             m_document.get(), &MyNotesDocument::textChanged, this, &MeetingNotepad::notesChanged);
+    if (m_document)
+        connect(m_document.get(), &MyNotesDocument::unsavedChanged, this,
+            &MeetingNotepad::notesSavedChanged);
     m_looseNotes.clear();
     emit notesChanged();
+    emit notesSavedChanged();
     setTab(recording() ? transcriptTab : summaryTab);
 }
 
@@ -204,6 +208,12 @@ bool MeetingNotepad::tipShown() const
 QString MeetingNotepad::notes() const
 {
     return m_document ? m_document->text() : m_looseNotes;
+}
+
+QString MeetingNotepad::notesNotSaved() const
+{
+    return m_document && m_document->unsaved() ? QStringLiteral("Not saved: the disk is full")
+                                               : QString();
 }
 
 void MeetingNotepad::setNotes(const QString& text)

@@ -46,6 +46,7 @@ class MeetingNotepad final : public QObject
     Q_PROPERTY(bool tipShown READ tipShown NOTIFY tipChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
     Q_PROPERTY(bool notesRightToLeft READ notesRightToLeft NOTIFY notesChanged)
+    Q_PROPERTY(QString notesNotSaved READ notesNotSaved NOTIFY notesSavedChanged)
     Q_PROPERTY(bool showAnswer READ showAnswer WRITE setShowAnswer NOTIFY showAnswerChanged)
     Q_PROPERTY(bool confirmStop READ confirmStop NOTIFY confirmStopChanged)
     Q_PROPERTY(QString stopText READ stopText NOTIFY confirmStopChanged)
@@ -119,6 +120,8 @@ public:
     QString splitNote() const { return m_splitNote; }
     bool tipShown() const;
     QString notes() const;
+    // What the notes tab says while the shown notes are not on the disk; empty otherwise.
+    QString notesNotSaved() const;
     void setNotes(const QString& text);
     bool notesRightToLeft() const;
     std::optional<QUuid> loadedFor() const { return m_loadedFor; }
@@ -152,6 +155,7 @@ signals:
     // The person put the tip away for good.
     void tipDismissed();
     void notesChanged();
+    void notesSavedChanged();
     void showAnswerChanged();
     void confirmStopChanged();
     void splitRequested();

@@ -98,7 +98,7 @@ void MeetingController::startProcessing(const QUuid& id, bool keepPipeline)
     }
     if (!keepPipeline)
         dropPipeline(id);
-    m_unsavedFailures.remove(id);
+    m_store.holdStatus(id, std::nullopt);
     m_store.update(id, [](Meeting& meeting) { meeting.status = Meeting::Status::processing(); });
     // Started from the event loop, as a task of its own: the caller finishes what it is doing
     // first (a delete that stopped the recording removes the folder before the task looks).

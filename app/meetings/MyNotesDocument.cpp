@@ -41,17 +41,23 @@ void MyNotesDocument::edit(const QString& text, std::optional<double> at)
         return;
     // A change on top of a pending save keeps its deadline.
     const bool waiting = m_token.has_value();
+    m_pending = true;
+    // While the disk refuses, the retry writes the newest text; a key writes nothing more.
+    if (!m_clock || (m_unsaved && waiting))
+        return;
     if (m_token)
         m_token->cancel();
-    m_pending = true;
-    if (!m_clock)
-        return;
     const qint64 now = m_clock->monotonicMs();
     if (!waiting)
         m_unsavedSinceMs = now;
+    schedule(SavePacing { saveDelay, longestUnsaved }.delay(m_unsavedSinceMs, now));
+}
+
+void MyNotesDocument::schedule(std::chrono::milliseconds delay)
+{
     CancelToken token;
     m_token = token;
-    saveLater(SavePacing { saveDelay, longestUnsaved }.delay(m_unsavedSinceMs, now), token);
+    saveLater(delay, token);
 }
 
 QCoro::Task<> MyNotesDocument::saveLater(std::chrono::milliseconds delay, CancelToken token)
@@ -64,13 +70,12 @@ QCoro::Task<> MyNotesDocument::saveLater(std::chrono::milliseconds delay, Cancel
     write();
 }
 
-void MyNotesDocument::flush()
+bool MyNotesDocument::flush()
 {
     if (m_token)
         m_token->cancel();
     m_token.reset();
-    if (m_pending)
-        write();
+    return !m_pending || write();
 }
 
 void MyNotesDocument::discard()
@@ -82,20 +87,37 @@ void MyNotesDocument::discard()
     m_discarded = true;
 }
 
-void MyNotesDocument::write()
+bool MyNotesDocument::write()
 {
     m_pending = false;
     if (!m_store || m_discarded)
-        return;
+        return true;
     // Saving makes the folder: a meeting removed meanwhile must not come back as notes alone.
     if (!QDir(m_store->folderURL(m_meeting)).exists())
-        return;
-    const MyNotes stored = m_store->loadMyNotes(m_meeting);
+        return true;
+    // Lines the disk refused keep the times they were typed at.
+    const std::vector<MyNotes::Line> before
+        = m_unsavedLines ? *m_unsavedLines : m_store->loadMyNotes(m_meeting).lines;
     MyNotes notes;
-    notes.lines = MyNotes::update(stored.lines, m_text, m_at);
-    m_store->saveMyNotes(notes, m_meeting);
+    notes.lines = MyNotes::update(before, m_text, m_at);
+    const bool saved = m_store->saveMyNotes(notes, m_meeting);
+    m_pending = !saved;
+    if (saved)
+        m_unsavedLines.reset();
+    else
+        m_unsavedLines = notes.lines;
+    if (saved != !m_unsaved) {
+        m_unsaved = !saved;
+        emit unsavedChanged();
+    }
+    if (!saved) {
+        if (m_clock && *m_alive && !m_token)
+            schedule(retryDelay);
+        return false;
+    }
     NotificationCenter::defaultCenter().post(
         QString::fromLatin1(didSave), QVariant::fromValue(m_meeting));
+    return true;
 }
 
 double MyNotesDocument::lineTime(const QDateTime& since, const QDateTime& now)

@@ -23,8 +23,9 @@ public:
 
     // The open document of the meeting, or a new one read from the store.
     std::shared_ptr<MyNotesDocument> open(const QUuid& meeting);
-    // Every pending save written now (the application quits).
-    void flushAll();
+    // Every pending save written now (the application quits); false when some notes are still
+    // not on the disk.
+    bool flushAll();
     // The meeting was deleted: its open document writes nothing more.
     void discard(const QUuid& meeting);
 
@@ -32,6 +33,8 @@ private:
     std::shared_ptr<MeetingStore> m_store;
     Clock* m_clock = nullptr;
     QHash<QUuid, std::weak_ptr<MyNotesDocument>> m_open;
+    // Notes the disk refused stay open, and so retried, when no editor shows them any more.
+    QHash<QUuid, std::shared_ptr<MyNotesDocument>> m_unsaved;
 };
 
 } // namespace lumavert

@@ -588,8 +588,11 @@ void AppDelegate::applicationShouldTerminate()
     if (DraftsModel* drafts = this->drafts())
         drafts->saveNow();
     // Notes typed in the last moment are written before anything else stops.
-    if (MyNotesDocuments* notes = m_services ? m_services->myNotes() : nullptr)
-        notes->flushAll();
+    if (MyNotesDocuments* notes = m_services ? m_services->myNotes() : nullptr) {
+        if (!notes->flushAll())
+            qCCritical(Log::session) << "quitting: meeting notes typed while the disk was full "
+                                        "could not be saved";
+    }
     qCInfo(Log::session) << "quitting: closing dictation and meeting";
     if (!m_dictationController)
         return;

@@ -843,6 +843,8 @@ void HistoryStore::recoverIfDamaged()
 
 SqliteResult<void> HistoryStore::storeRow(const DictationRecord& record, int& landed)
 {
+    if (m_deleted.contains(record.id))
+        return {};
     m_pending.erase(record.id);
     landed = writePending();
     auto written = writeRow(record);
@@ -898,7 +900,7 @@ bool HistoryStore::deleteRecord(const QString& id, bool removeFolder)
     auto found = m_queue.sync([&]() -> SqliteResult<std::optional<QString>> {
         m_pending.erase(id);
         landed = writePending();
-        return noted(m_db.transaction(SqliteDatabase::TransactionMode::immediate,
+        auto deleted = noted(m_db.transaction(SqliteDatabase::TransactionMode::immediate,
             [&]() -> SqliteResult<std::optional<QString>> {
                 auto select
                     = m_db.prepare(QStringLiteral("SELECT folder FROM dictation WHERE id = ?"));
@@ -919,6 +921,11 @@ bool HistoryStore::deleteRecord(const QString& id, bool removeFolder)
                     return tl::make_unexpected(done.error());
                 return folder;
             }));
+        // A session still at work reports again later; its row must not come back for a
+        // folder that is gone.
+        if (deleted && removeFolder)
+            m_deleted.insert(id);
+        return deleted;
     });
     for (int i = 0; i < landed; ++i)
         notifyChanged();

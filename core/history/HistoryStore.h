@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace lumavert {
@@ -83,7 +84,8 @@ public:
     void upsertInBackground(const SessionMeta& meta, const QString& folder);
     // Removes the row, and with `removeFolder` the session folder too; notifies unless the
     // database failed, also when no row had that id. (`delete` is a C++ keyword.) False when
-    // the database failed: the row is still there and its folder was left alone.
+    // the database failed: the row is still there and its folder was left alone. A row deleted
+    // with its folder is never written again by this store, whatever its session reports next.
     bool deleteRecord(const QString& id, bool removeFolder);
     // Empties the table; with `removeFolders` also deletes every session folder but `keep`.
     void deleteAll(bool removeFolders, const std::optional<QString>& keep = std::nullopt);
@@ -166,6 +168,8 @@ private:
     bool m_damaged = false;
     std::atomic<bool> m_recovering = false;
     std::map<QString, DictationRecord> m_pending;
+    // Rows deleted with their folder in this run: never written again.
+    std::set<QString> m_deleted;
     bool m_retryQueued = false; // on the queue
     std::atomic<bool> m_closing = false;
     // Rows the retry wrote and nobody announced yet; shared with announcements queued to the

@@ -3,8 +3,10 @@
 #include "core/base/HandOver.h"
 #include "core/base/Log.h"
 #include "core/foundation/FileLayout.h"
+#include "core/history/SessionMetaWriter.h"
 #include "core/history/SessionRetranscription.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -60,7 +62,15 @@ QCoro::Task<void> RecoveryScanner::scan()
 
     // The index must reflect every folder on disk before it is asked; off the main thread.
     // Awaited values are held in locals: some compilers mishandle temporaries in co_await.
-    QFuture<void> reindexed = runInPool([store] { store->reindex(store->recordingsFolder()); });
+    QFuture<void> reindexed = runInPool([store] {
+        const QString recordings = store->recordingsFolder();
+        store->reindex(recordings);
+        // A copy a killed write left keeps what a later rewrite of the record removes.
+        for (const QFileInfo& entry :
+            QDir(recordings)
+                .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
+            SessionMetaWriter::removeLeftovers(entry.absoluteFilePath());
+    });
     co_await reindexed;
     if (!self)
         co_return;

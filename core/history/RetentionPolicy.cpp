@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/foundation/FileLayout.h"
 #include "core/history/SessionFolderLock.h"
+#include "core/history/SessionMetaWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,13 +75,17 @@ void RetentionPolicy::trimOldReceipts(const QString& recordingsFolder, const QDa
     for (const QString& folder : sessionFolders(recordingsFolder)) {
         SessionFolderLock lock(folder);
         std::optional<SessionMeta> meta = SessionMeta::read(folder);
-        if (!meta || !(meta->startedAt < cutoff) || !meta->sent || !hasHints(*meta->sent))
+        if (!meta || !(meta->startedAt < cutoff) || !meta->sent)
             continue;
-        for (SentItem& item : meta->sent->items) {
-            item.hints.reset();
-            item.hintSources.reset();
+        if (hasHints(*meta->sent)) {
+            for (SentItem& item : meta->sent->items) {
+                item.hints.reset();
+                item.hintSources.reset();
+            }
+            meta->write(folder);
         }
-        meta->write(folder);
+        // The words go from every copy of the record, the one this write replaced included.
+        SessionMetaWriter::removeLeftovers(folder);
     }
 }
 

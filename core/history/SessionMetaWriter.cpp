@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cerrno>
@@ -14,10 +15,27 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace lumavert {
 namespace {
+
+const char kReplacedInfix[] = ".replaced-";
+
+// Taken while the program loads, before any record is written.
+const struct timespec kProcessStarted = [] {
+    struct timespec now
+    {
+    };
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}();
+
+bool before(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
 
 QString key(const QString& folder)
 {
@@ -319,7 +337,7 @@ bool SessionMetaWriter::writeLocked(const QString& folder, Slot& slot, Durabilit
     // record goes on the writer's thread instead.
     const bool onCallersThread = durability != Durability::byContent;
     const QByteArray kept = QFile::encodeName(FileLayout::metaJSON(folder))
-        + QByteArrayLiteral(".replaced-") + QByteArray::number(generation);
+        + QByteArray(kReplacedInfix) + QByteArray::number(generation);
     const auto replaced = replaceFile(
         folder, meta.encoded(), flushNow ? &m_sync : nullptr, onCallersThread ? &kept : nullptr);
     if (!replaced) {
@@ -375,6 +393,23 @@ void SessionMetaWriter::discard(const QString& sessionFolder)
     }
     // A write that took its record before the drop finishes before the folder goes.
     std::lock_guard file(slot->fileMutex);
+}
+
+void SessionMetaWriter::removeLeftovers(const QString& sessionFolder)
+{
+    const QString record = QFileInfo(FileLayout::metaJSON(sessionFolder)).fileName();
+    const QDir folder(sessionFolder);
+    for (const QString& name :
+        folder.entryList({ record + QLatin1String(kReplacedInfix) + QLatin1Char('*') },
+            QDir::Files | QDir::System | QDir::Hidden))
+        QFile::remove(folder.filePath(name));
+    const QByteArray temporary
+        = QFile::encodeName(folder.filePath(record + QStringLiteral(".tmp")));
+    struct stat info
+    {
+    };
+    if (::lstat(temporary.constData(), &info) == 0 && before(info.st_mtim, kProcessStarted))
+        ::unlink(temporary.constData());
 }
 
 void SessionMetaWriter::waitForIdle()

@@ -61,6 +61,11 @@ public:
     // Returns once everything handed over so far is on the disk.
     void waitForIdle();
 
+    // Removes what an interrupted write left beside the record: every replaced copy (a write of
+    // this process then finds its own gone, which frees the same) and a temporary file last
+    // written before this process started, which no write under way holds.
+    static void removeLeftovers(const QString& sessionFolder);
+
 private:
     struct Slot;
 

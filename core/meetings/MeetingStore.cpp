@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -44,6 +45,26 @@ QString folderName(const QUuid& id)
 void post(const char* name, const QUuid& id)
 {
     NotificationCenter::defaultCenter().post(QString::fromLatin1(name), QVariant::fromValue(id));
+}
+
+// Statuses the disk refused, by record path.
+struct HeldStatuses
+{
+    std::mutex mutex;
+    QHash<QString, Meeting::Status> byRecord;
+};
+
+HeldStatuses& heldStatuses()
+{
+    static HeldStatuses held;
+    return held;
+}
+
+void releaseStatus(const QString& record)
+{
+    HeldStatuses& held = heldStatuses();
+    std::lock_guard lock(held.mutex);
+    held.byRecord.remove(record);
 }
 
 // Only a regular file within the cap is read: a FIFO or device put in a meeting folder would
@@ -186,6 +207,7 @@ tl::expected<QString, QString> MeetingStore::save(const Meeting& meeting) const
     const QString path = fileURL(meeting.id, QStringLiteral("meeting.json"));
     if (auto written = writeAtomically(path, *bytes); !written)
         return tl::make_unexpected(written.error());
+    releaseStatus(path);
     post(meetingsDidChange, meeting.id);
     return path;
 }
@@ -207,10 +229,29 @@ tl::expected<Meeting, QString> loadRecord(const MeetingStore& store, const QUuid
                      .arg(folderName(id), folderName(meeting->id)));
         meeting->id = id;
     }
+    HeldStatuses& held = heldStatuses();
+    std::lock_guard lock(held.mutex);
+    if (const auto found
+        = held.byRecord.constFind(store.fileURL(id, QStringLiteral("meeting.json")));
+        found != held.byRecord.cend())
+        meeting->status = *found;
     return std::move(*meeting);
 }
 
 } // namespace
+
+void MeetingStore::holdStatus(const QUuid& id, const std::optional<Meeting::Status>& status) const
+{
+    const QString record = fileURL(id, QStringLiteral("meeting.json"));
+    if (!status) {
+        releaseStatus(record);
+    } else {
+        HeldStatuses& held = heldStatuses();
+        std::lock_guard lock(held.mutex);
+        held.byRecord.insert(record, *status);
+    }
+    post(meetingsDidChange, id);
+}
 
 std::optional<Meeting> MeetingStore::load(const QUuid& id) const
 {
@@ -293,6 +334,7 @@ void MeetingStore::remove(const QUuid& id) const
             lock.lock();
         QDir(folderURL(id)).removeRecursively();
     }
+    releaseStatus(fileURL(id, QStringLiteral("meeting.json")));
     post(meetingsDidChange, id);
 }
 
@@ -304,10 +346,15 @@ MyNotes MeetingStore::loadMyNotes(const QUuid& id) const
     return MyNotes::fromJson(*object).value_or(MyNotes {});
 }
 
-void MeetingStore::saveMyNotes(const MyNotes& notes, const QUuid& id) const
+bool MeetingStore::saveMyNotes(const MyNotes& notes, const QUuid& id) const
 {
     (void)FileLayout::createPrivateFolder(folderURL(id));
-    (void)writeAtomically(fileURL(id, QStringLiteral("my-notes.json")), compact(notes.toJson()));
+    const auto written
+        = writeAtomically(fileURL(id, QStringLiteral("my-notes.json")), compact(notes.toJson()));
+    if (!written)
+        warnOnce(QStringLiteral("meeting store: the notes of %1 were not saved (%2)")
+                     .arg(folderName(id), written.error()));
+    return bool(written);
 }
 
 std::optional<MeetingRoster> MeetingStore::roster(const QUuid& id) const

@@ -49,12 +49,17 @@ public:
     // is logged and told by `saved`. A call from inside a change function is refused.
     std::optional<Meeting> update(
         const QUuid& id, const std::function<void(Meeting&)>& change, bool* saved = nullptr) const;
+    // For a record whose write the disk refused: every read sees `status` as the meeting's, in
+    // memory, until a save of the record succeeds, the meeting is removed or the status is held
+    // no more (none). Posts meetingsDidChange.
+    void holdStatus(const QUuid& id, const std::optional<Meeting::Status>& status) const;
     // Removes the whole folder under the store lock, so that no update running meanwhile writes
     // the record back; posts meetingsDidChange in any case.
     void remove(const QUuid& id) const;
 
     MyNotes loadMyNotes(const QUuid& id) const;
-    void saveMyNotes(const MyNotes& notes, const QUuid& id) const;
+    // False when the notes did not reach the disk (the file there is as it was).
+    bool saveMyNotes(const MyNotes& notes, const QUuid& id) const;
     std::optional<MeetingRoster> roster(const QUuid& id) const;
     void saveRoster(const MeetingRoster& roster, const QUuid& id) const;
     // Nothing for a missing, unreadable or undecodable "captions.json".

@@ -11,8 +11,31 @@ Item {
 
     objectName: "notepadMyNotes"
 
+    // Said while the typed notes are only in memory; they are saved once the disk takes them.
+    Text {
+        id: notSaved
+        objectName: "notepadNotesNotSaved"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 22
+        anchors.rightMargin: 22
+        anchors.bottomMargin: 8
+        visible: text !== ""
+        text: tab.notepad.notesNotSaved
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Typography.sized(12, Font.Medium)
+        color: Tokens.ink2
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     C.ScrollView {
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: notSaved.visible ? notSaved.top : parent.bottom
         anchors.leftMargin: 17
         anchors.rightMargin: 17
         anchors.topMargin: 16

@@ -32,6 +32,9 @@ Item {
         wrapMode: Text.Wrap
         font: Typography.sized(14, Font.Normal)
         color: Tokens.floatingInk(1.0)
+        // A screen reader reads why it failed before it offers the button.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     PlainButton {
         id: retryButton

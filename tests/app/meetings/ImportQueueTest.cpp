@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSecretStore.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -670,6 +671,80 @@ TEST_F(ImportQueueTest, FailedPartsAreTold)
         EXPECT_EQ(qsizetype(after.transcript.size()), total - row.failing.size());
         // The source stays for another run.
         EXPECT_TRUE(QFileInfo::exists(*meeting.sourcePath));
+    }
+}
+
+// The disk fills while a file is worked on, at any step: the file fails with the disk-space
+// sentence, which reads as its status though the disk holds none of it, and goes on by itself
+// once the disk takes its record again; or at once, with Try again.
+TEST_F(ImportQueueTest, AFileTheDiskRefusesFailsSayingSoAndGoesOnWhenRoomReturns)
+{
+    const QString sentence
+        = QStringLiteral("There isn't enough free space on this computer to transcribe this file.");
+    enum class Step { decode, parts, notes };
+    const struct
+    {
+        const char* name;
+        Step fills;
+        bool tryAgain;
+    } rows[] = {
+        { "full before the decode", Step::decode, false },
+        { "full after the parts", Step::parts, false },
+        { "full at the notes, then Try again", Step::notes, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        work->events.clear();
+        work->holdParts = row.fills != Step::decode;
+        work->holdNotes = row.fills == Step::notes;
+        const Meeting meeting = imported("recording");
+        decoder->results[*meeting.sourcePath] = decodedSeconds(60);
+        std::optional<test::FullDisk> full;
+        if (row.fills == Step::decode)
+            full.emplace();
+        queue->enqueue(meeting.id);
+        settle();
+        if (row.fills != Step::decode) {
+            ASSERT_EQ(work->partsWakes.size(), 1u);
+            if (row.fills == Step::parts)
+                full.emplace();
+            work->partsWakes.front().fire(true);
+            work->partsWakes.clear();
+            settle();
+        }
+        if (row.fills == Step::notes) {
+            full.emplace();
+            work->notesWake.fire(true);
+            settle();
+        }
+        ASSERT_TRUE(full->isFull());
+        EXPECT_EQ(stored(meeting.id).status, Meeting::Status::failed(sentence));
+        EXPECT_EQ(work->failures(), std::vector<QString> { sentence });
+        EXPECT_FALSE(queue->stages().contains(meeting.id));
+        EXPECT_TRUE(queue->runningFiles().isEmpty());
+        // Still full: the file waits.
+        clock.advance(ImportQueue::roomCheckInterval);
+        settle();
+        EXPECT_TRUE(queue->runningFiles().isEmpty());
+        EXPECT_EQ(stored(meeting.id).status, Meeting::Status::failed(sentence));
+        full.reset();
+
+        work->holdParts = false;
+        work->holdNotes = false;
+        if (row.tryAgain)
+            queue->enqueue(meeting.id);
+        else
+            clock.advance(ImportQueue::roomCheckInterval);
+        settle();
+        EXPECT_EQ(stored(meeting.id).status, Meeting::Status::ready());
+        EXPECT_EQ(store.loadPieces(meeting.id).size(), store.loadCuts(meeting.id).size());
+        EXPECT_FALSE(store.loadPieces(meeting.id).empty());
+        EXPECT_EQ(work->failures(), std::vector<QString> { sentence });
+        // Nothing goes on twice.
+        const size_t notes = work->notes.size();
+        clock.advance(ImportQueue::roomCheckInterval);
+        settle();
+        EXPECT_EQ(work->notes.size(), notes);
     }
 }
 

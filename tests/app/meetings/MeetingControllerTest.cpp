@@ -7,6 +7,7 @@
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
+#include "core/meetings/MeetingCapture.h"
 #include "core/meetings/TranslatedTranscript.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSecretStore.h"
@@ -248,6 +249,66 @@ TEST_F(MeetingControllerTest, AStopRecordsWhatTheCallAudioShowed)
     }
 }
 
+// The Stop and a quit mid-meeting end the recording alike: the last piece reaches the end of
+// the tracks on the disk, whose last drain runs past the position read before it, and the record
+// says what the call audio showed. Only the quit leaves the notes to the next launch.
+TEST_F(MeetingControllerTest, AQuitEndsTheRecordingAtItsTracksAsTheStopDoes)
+{
+    struct Case
+    {
+        bool capturing;
+        bool heard;
+        std::optional<bool> systemAudioHeard;
+        bool includesSystemAudio;
+    };
+    const Case cases[] = {
+        { true, true, true, true },
+        { true, false, false, false },
+        { false, false, std::nullopt, false },
+    };
+    make();
+    for (const bool quit : { false, true }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                << "quit " << quit << " capturing " << c.capturing << " heard " << c.heard);
+            captures->capturing = c.capturing;
+            const QUuid id = record();
+            captures->last()->heard = c.heard;
+            captures->last()->seconds = 30;
+            // Half a second past the position: less than a launch's recovery adds as a piece.
+            const QByteArray tail(2 * (30 * 16000 + 8000), '\1');
+            for (const QString& track :
+                { QStringLiteral("mic.raw"), QStringLiteral("system.raw") }) {
+                if (track == u"system.raw" && !c.capturing)
+                    continue;
+                QFile file(store.fileURL(id, track));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_EQ(file.write(tail), tail.size());
+            }
+            // Read before the end: the notes, once written, take the tracks away.
+            const qint64 onDisk = MeetingCapture::recordedSamples(store.folderURL(id));
+            sends = 0;
+            if (quit)
+                controller->stopOnQuit();
+            else
+                controller->stop();
+            settle();
+
+            EXPECT_FALSE(controller->recordingID());
+            EXPECT_EQ(store.loadCuts(id), std::vector<qint64> { onDisk });
+            const auto meeting = store.load(id);
+            ASSERT_TRUE(meeting);
+            EXPECT_EQ(meeting->pieceCount, 1);
+            EXPECT_EQ(meeting->systemAudioHeard, c.systemAudioHeard);
+            EXPECT_EQ(meeting->includesSystemAudio, c.includesSystemAudio);
+            if (quit) {
+                EXPECT_EQ(meeting->status, Meeting::Status::processing());
+                EXPECT_EQ(sends, 0);
+            }
+        }
+    }
+}
+
 TEST_F(MeetingControllerTest, AStopUnderASecondAfterTheLastCutAddsNoCut)
 {
     make();
@@ -355,19 +416,20 @@ TEST_F(MeetingControllerTest, QuitLeavesTheMeetingProcessingForTheNextLaunch)
     controller->callEnded();
     events.clear();
     controller->stopOnQuit();
+    settle();
     EXPECT_FALSE(controller->recordingID());
-    EXPECT_TRUE(events.isEmpty());
-    EXPECT_TRUE(controller->countdownRunning());
+    EXPECT_EQ(events, (QStringList { "countdown: none", "warning: none" }));
+    EXPECT_FALSE(controller->countdownRunning());
     const auto meeting = store.load(id);
     ASSERT_TRUE(meeting);
     EXPECT_EQ(meeting->status, Meeting::Status::processing());
     EXPECT_EQ(meeting->pieceCount, 1);
     EXPECT_DOUBLE_EQ(meeting->duration, 61);
-    EXPECT_FALSE(meeting->systemAudioHeard);
-    EXPECT_TRUE(meeting->includesSystemAudio);
     EXPECT_FALSE(FeatureChecklist {}.isDone(FeatureChecklist::Item::meeting));
+    EXPECT_EQ(sends, 0) << "the notes were begun at the quit";
 
-    // The countdown's end finds the controller idle and does nothing.
+    // Nothing is left to end the meeting after the quit.
+    events.clear();
     clock.advance(10s);
     EXPECT_TRUE(events.isEmpty());
 

@@ -5,6 +5,7 @@
 #include "core/meetings/MeetingText.h"
 #include "platform/fake/FakeClock.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -272,6 +273,57 @@ TEST_F(MeetingNotepadTest, APendingSaveIsWrittenOnAMeetingChangeAndAtQuitNeverFo
     EXPECT_EQ(stored(second),
         (std::vector<Line> {
             { QStringLiteral("kept"), 12.0 }, { QStringLiteral("last words"), 31.0 } }));
+}
+
+// Notes typed while the disk is full stay in memory and the tab says so; they reach the disk as
+// soon as a write can: at the next retry, at the quit, or after the notepad moved on.
+TEST_F(MeetingNotepadTest, NotesTheDiskRefusesAreKeptSaidAndSavedOnceTheDiskTakesThem)
+{
+    enum class RoomBack { retry, quit, afterMovingOn };
+    const struct
+    {
+        const char* what;
+        RoomBack how;
+    } cases[] = {
+        { "the retry while unsaved", RoomBack::retry },
+        { "the quit", RoomBack::quit },
+        { "the retry of notes no editor shows", RoomBack::afterMovingOn },
+    };
+    const QString notSaved = QStringLiteral("Not saved: the disk is full");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Meeting meeting = seed(QStringLiteral("Full"), clock.now());
+        const Meeting next = seed(QStringLiteral("Next"), clock.now());
+        notepad->setState(recording(meeting, 30));
+        notepad->appeared();
+        {
+            test::FullDisk full;
+            ASSERT_TRUE(full.isFull());
+            notepad->setNotes(QStringLiteral("ship Friday"));
+            pass(MyNotesDocument::saveDelay);
+            EXPECT_EQ(notepad->notesNotSaved(), notSaved);
+            notepad->setNotes(QStringLiteral("ship Friday\ncall Ana"));
+            pass(MyNotesDocument::retryDelay);
+            EXPECT_EQ(notepad->notesNotSaved(), notSaved);
+            // A quit that cannot save them says so.
+            EXPECT_FALSE(documents->flushAll());
+            EXPECT_EQ(notepad->notes(), QStringLiteral("ship Friday\ncall Ana"));
+            if (c.how == RoomBack::afterMovingOn) {
+                notepad->setState(after(next));
+                EXPECT_EQ(notepad->notesNotSaved(), QString());
+            }
+        }
+        EXPECT_TRUE(stored(meeting).empty());
+        if (c.how == RoomBack::quit)
+            EXPECT_TRUE(documents->flushAll());
+        else
+            pass(MyNotesDocument::retryDelay);
+        EXPECT_EQ(stored(meeting),
+            (std::vector<Line> {
+                { QStringLiteral("ship Friday"), 30.0 }, { QStringLiteral("call Ana"), 30.4 } }));
+        EXPECT_EQ(notepad->notesNotSaved(), QString());
+        notepad->setState({});
+    }
 }
 
 TEST_F(MeetingNotepadTest, ADeletedMeetingIsNeverBroughtBackByItsNotes)

@@ -86,7 +86,12 @@ TEST_F(MeetingProcessingTest, NotesThatCannotBeStoredKeepTheAudioAndSaySoOnThePa
         EXPECT_EQ(failedWith(id), noRoomToFinish) << row.what;
         EXPECT_EQ(QFileInfo(store.fileURL(id, QStringLiteral("mic.raw"))).size(), row.samples * 2)
             << row.what;
-        EXPECT_EQ(stored(id).status, Meeting::Status::processing())
+        // Read as the next launch reads it: the failure shown is held in memory only.
+        QFile record(store.fileURL(id, QStringLiteral("meeting.json")));
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        const auto onDisk = MeetingJson::fromBytes(record.readAll());
+        ASSERT_TRUE(onDisk.has_value()) << row.what;
+        EXPECT_EQ(onDisk->status, Meeting::Status::processing())
             << row.what << ": the record on disk stays as it was, for the next launch";
         const auto& listed = controller->meetings();
         const auto shown = std::find_if(

@@ -4,6 +4,7 @@
 #include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/StatusWatcher.h"
 #include "tests/app/whole/WholeAppTest.h"
+#include "tests/core/cloud/GeminiTestSupport.h"
 #include "tests/support/FakeMeetingModel.h"
 
 #include <QFileInfo>
@@ -126,6 +127,55 @@ TEST_F(FullDiskWholeTest, AMeetingWhoseDiskFillsKeepsItsAudioAndSaysSo)
     EXPECT_FALSE(meeting->transcript.empty()) << "the notes were written from nothing";
     EXPECT_NE(meeting->summary, QStringLiteral("No speech was heard in this recording."));
     EXPECT_TRUE(again->quit());
+}
+
+// The disk fills while an opened voice note's part is with Gemini: its panel says the disk is
+// full instead of transcribing for good, and once there is room again the file goes on and ends
+// ready, with no relaunch.
+TEST_F(FullDiskWholeTest, AnImportThatMeetsAFullDiskSaysSoAndGoesOnWhenRoomReturns)
+{
+    const QByteArray piece = generateAnswer(QStringLiteral(
+        R"({"segments":[{"speaker":"Ana","text":"Every word arrives.","start":"00:00"}]})"));
+    LumavertProcess* running = nullptr;
+    bool filled = false;
+    m_server->setResponder(
+        [&](const FakeGeminiServer::Request& request) -> std::optional<FakeGeminiServer::Answer> {
+            if (!request.path.endsWith(":generateContent"))
+                return std::nullopt;
+            if (!filled && running)
+                filled = fillDisk(*running);
+            return FakeGeminiServer::Answer::json(200, piece);
+        });
+    auto app = launch({ m_speech });
+    running = app.get();
+    ASSERT_TRUE(app->waitUntilReady()) << app->log().toStdString();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    EXPECT_TRUE(tree.waitForShown(QStringLiteral("There isn't enough free space on this computer "
+                                                 "to transcribe this file."),
+                        60000)
+                    .has_value())
+        << app->log().toStdString() << shown(tree);
+    ASSERT_TRUE(filled);
+
+    const rlimit room { RLIM_INFINITY, RLIM_INFINITY };
+    ASSERT_EQ(::prlimit(pid_t(app->pid()), RLIMIT_FSIZE, &room, nullptr), 0);
+    const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
+    std::optional<Meeting> imported;
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            app->log();
+            for (const Meeting& meeting : store.loadAll())
+                if (meeting.sourceName == QStringLiteral("speech.wav"))
+                    imported = meeting;
+            return imported && imported->status == Meeting::Status::ready();
+        },
+        60000))
+        << app->log().toStdString();
+    ASSERT_TRUE(imported);
+    ASSERT_FALSE(imported->transcript.empty());
+    EXPECT_EQ(imported->transcript.front().text, QStringLiteral("Every word arrives."));
+    EXPECT_TRUE(app->quit());
 }
 
 // The disk fills while the talk key is held: what was recorded is kept, nothing is sent, and

@@ -1,4 +1,5 @@
 #include "core/meetings/Meeting.h"
+#include "core/meetings/MeetingCapture.h"
 #include "core/meetings/MeetingStore.h"
 #include "tests/app/whole/AppAccessibleTree.h"
 #include "tests/app/whole/StatusWatcher.h"
@@ -14,6 +15,9 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace lumavert::test {
 namespace {
@@ -259,6 +263,61 @@ TEST_F(MeetingWholeTest, ACallTakenFromTheStatusItemEndsReadyWithTheNotes)
                                          << read.toStdString();
     EXPECT_TRUE(app->quit());
     EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
+}
+
+// The application quits while a call records, once with the call speaking and once silent: the
+// meeting is left for the next launch with its last piece reaching the end of its tracks, and
+// says whether call audio was heard as the call track shows.
+TEST_F(MeetingWholeTest, AQuitMidMeetingKeepsTheTailAndWhatTheCallTrackHeard)
+{
+    const QString callSpeech = m_home->root() + QStringLiteral("/call.wav");
+    ASSERT_TRUE(runProgram(QStringLiteral("espeak-ng"),
+        { QStringLiteral("-w"), callSpeech, FakeMeetingModel::heard(1) }));
+    StatusWatcherService watcher;
+    ASSERT_TRUE(watcher.isRunning());
+    for (const bool callSpeaks : { true, false }) {
+        SCOPED_TRACE(callSpeaks ? "the call speaks" : "the call is silent");
+        auto app = launch();
+        const QString item = takeMeetingNotes(watcher);
+        ASSERT_FALSE(item.isEmpty()) << "no status item to take notes from";
+        QString folder;
+        QUuid id;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                const auto meeting = onlyMeeting();
+                if (!meeting || meeting->status != Meeting::Status::recording())
+                    return false;
+                id = meeting->id;
+                folder = meetingStore().folderURL(id);
+                return QFileInfo(folder + QStringLiteral("/mic.raw")).size() > 32000
+                    && QFileInfo(folder + QStringLiteral("/system.raw")).size() > 32000;
+            },
+            20000))
+            << app->log().toStdString();
+        if (callSpeaks)
+            ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+                { QStringLiteral("-d"), QStringLiteral("lumavert_null"), callSpeech }));
+        else
+            spinUntil([] { return false; }, 2000);
+        ASSERT_TRUE(app->quit());
+
+        const auto meeting = meetingStore().load(id);
+        ASSERT_TRUE(meeting) << app->log().toStdString();
+        EXPECT_EQ(meeting->status, Meeting::Status::processing());
+        const std::vector<qint64> cuts = meetingStore().loadCuts(id);
+        ASSERT_FALSE(cuts.empty());
+        EXPECT_EQ(meeting->pieceCount, qint64(cuts.size()));
+        const qint64 recorded = MeetingCapture::recordedSamples(folder);
+        EXPECT_GE(cuts.back(), recorded) << "the last piece ends before the tracks do";
+        const std::vector<float> call
+            = MeetingCapture::readSamples(folder + QStringLiteral("/system.raw"), 0, recorded);
+        const bool heard
+            = std::any_of(call.begin(), call.end(), [](float s) { return std::abs(s) > 0.01f; });
+        EXPECT_EQ(heard, callSpeaks) << "the call track does not hold what was played";
+        EXPECT_EQ(meeting->systemAudioHeard, std::optional(heard));
+        EXPECT_EQ(meeting->includesSystemAudio, heard);
+        meetingStore().remove(id);
+    }
 }
 
 // Notes taken on a call where nobody speaks: the meeting ends with no notes, and the pill says

@@ -341,6 +341,47 @@ TEST_F(HistoryStoreTest, DeleteRemovesTheRowAndOnlyAskedForFolders)
     EXPECT_EQ(notifications, 3); // an unknown id still notifies
 }
 
+// A dictation deleted from the History page while its session is still at work: whatever that
+// session writes next, at once, later on the queue or after meeting the lock, its row stays
+// gone. A row deleted without its folder, and other sessions' rows, are written as before.
+TEST_F(HistoryStoreTest, ARowDeletedWithItsFolderStaysDeletedWhateverItsSessionWritesNext)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    SessionMeta working = metaFor({ "working", Status::transcribing });
+    const QString folder = recordings + QStringLiteral("/working");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    store->upsert(working, folder);
+    SessionMeta kept = metaFor({ "kept", Status::transcribing, {}, {}, {}, {}, {}, 1 });
+    store->upsert(kept, recordings + QStringLiteral("/kept"));
+    ASSERT_TRUE(store->deleteRecord(SessionMeta::idText(working.id), true));
+    ASSERT_TRUE(store->deleteRecord(SessionMeta::idText(kept.id), false));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+
+    working.status = Status::inserted;
+    working.rawTranscript = QStringLiteral("written after the delete");
+    store->upsert(working, folder);
+    store->upsertInBackground(working, folder);
+    {
+        RawDb other(dbPath);
+        ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        store->upsert(working, folder);
+        other.exec("ROLLBACK");
+    }
+    kept.status = Status::inserted;
+    kept.rawTranscript = QStringLiteral("still wanted");
+    store->upsert(kept, recordings + QStringLiteral("/kept"));
+    store->upsert(metaFor({ "next", Status::inserted, "next one", {}, {}, {}, {}, 2 }),
+        recordings + QStringLiteral("/next"));
+
+    // Read from outside: the store's own reads hide rows of some statuses.
+    RawDb raw(dbPath);
+    const QStringList stored = raw.column("SELECT id FROM dictation");
+    EXPECT_EQ(stored.size(), 2) << stored.join(u' ').toStdString();
+    EXPECT_FALSE(stored.contains(SessionMeta::idText(working.id)));
+    EXPECT_TRUE(stored.contains(SessionMeta::idText(kept.id)));
+}
+
 TEST_F(HistoryStoreTest, StoredFoldersOutsideTheRecordingsFolderAreNeverRemoved)
 {
     auto store = openStore();

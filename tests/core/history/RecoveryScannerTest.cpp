@@ -6,6 +6,7 @@
 #include "tests/support/FakeTranscriptionService.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -206,6 +207,38 @@ TEST_F(RecoveryScannerTest, ADamagedRecordStaysAsItIsForTheNextLaunch)
     scan(); // offered again
     EXPECT_EQ(log.count(QStringLiteral("RecoveryScanner: 1 interrupted session(s) found")), 1);
     EXPECT_EQ(log.count(QStringLiteral("RecoveryScanner: 2 interrupted session(s) found")), 1);
+}
+
+TEST_F(RecoveryScannerTest, CopiesAKilledWriteLeftBesideTheRecordAreRemoved)
+{
+    // Finished sessions too: the copies outlive whatever the session did next.
+    make({ "killedAtTheLink", Status::inserted, 3, 320000, QStringLiteral("fine") });
+    make({ "writingNow", Status::inserted, 2, 320000, QStringLiteral("fine") });
+    const QString killed = FileLayout::metaJSON(folderOf("killedAtTheLink"));
+    const QString writing = FileLayout::metaJSON(folderOf("writingNow"));
+    for (const QString& leftover :
+        { QStringLiteral(".replaced-3"), QStringLiteral(".replaced-12"), QStringLiteral(".tmp") })
+        writeFile(killed + leftover, "{\"old\": true}");
+    QFile stale(killed + QStringLiteral(".tmp"));
+    ASSERT_TRUE(stale.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(stale.setFileTime(
+        QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    stale.close();
+    // Written by this process, as a write under way would be.
+    writeFile(writing + QStringLiteral(".tmp"), "{\"new\": true}");
+    // A folder reached through a link is someone else's.
+    const QString outside = m_dir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    writeFile(FileLayout::metaJSON(outside) + QStringLiteral(".replaced-1"), "{}");
+    ASSERT_TRUE(QFile::link(outside, folderOf(QStringLiteral("linked"))));
+
+    scan();
+
+    EXPECT_EQ(QDir(folderOf("killedAtTheLink")).entryList(QDir::Files | QDir::Hidden),
+        QStringList({ QStringLiteral("audio.caf"), QStringLiteral("meta.json") }));
+    EXPECT_TRUE(QFileInfo::exists(writing + QStringLiteral(".tmp")));
+    EXPECT_TRUE(QFileInfo::exists(FileLayout::metaJSON(outside) + QStringLiteral(".replaced-1")));
+    EXPECT_EQ(record("killedAtTheLink").rawTranscript, QStringLiteral("fine"));
 }
 
 TEST_F(RecoveryScannerTest, NothingInterruptedMeansNothingSaid)

@@ -146,6 +146,46 @@ TEST_F(RetentionPolicyTest, ReceiptsOlderThanAWeekLoseTheirScreenWordsWhateverTh
     EXPECT_EQ(readFile(FileLayout::metaJSON(folderOf("oldPlain"))), plainBytes); // not rewritten
 }
 
+TEST_F(RetentionPolicyTest, NoCopyOfTheRecordKeepsTheScreenWordsTheTrimRemoves)
+{
+    // Copies a killed write leaves beside the record: one trimmed before these copies were
+    // cleaned, and one still to be trimmed.
+    for (const bool trimmedAlready : { true, false }) {
+        SCOPED_TRACE(trimmedAlready);
+        QDir(recordings).removeRecursively();
+        SessionMeta meta
+            = makeSession({ "old", Status::inserted, 8 * kDay, 5000, QStringLiteral("t") }, kNow);
+        SentItem item(SentItem::Kind::audioUpload, QStringLiteral("host"), QStringLiteral("model"),
+            QStringLiteral("transcribe"));
+        item.hints = QStringList { QStringLiteral("Zorblat") };
+        meta.sent = DictationReceipt({ item }, false);
+        const QString folder = folderOf("old");
+        ASSERT_TRUE(meta.write(folder));
+        const QByteArray withWords = readFile(FileLayout::metaJSON(folder));
+        writeFile(FileLayout::metaJSON(folder) + QStringLiteral(".replaced-4"), withWords);
+        writeFile(FileLayout::metaJSON(folder) + QStringLiteral(".tmp"), withWords);
+        QFile stale(FileLayout::metaJSON(folder) + QStringLiteral(".tmp"));
+        ASSERT_TRUE(stale.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(stale.setFileTime(kNow.addSecs(-3600), QFileDevice::FileModificationTime));
+        stale.close();
+        if (trimmedAlready) {
+            meta.sent->items[0].hints.reset();
+            ASSERT_TRUE(meta.write(folder));
+        }
+
+        RetentionPolicy { 0 }.purge(recordings, kNow);
+
+        QStringList holding;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            if (readFile(QDir(folder).filePath(name)).contains("Zorblat"))
+                holding << name;
+        }
+        EXPECT_EQ(holding, QStringList());
+        EXPECT_TRUE(QFileInfo::exists(FileLayout::metaJSON(folder)));
+        EXPECT_TRUE(QFileInfo::exists(FileLayout::audioCAF(folder)));
+    }
+}
+
 TEST_F(RetentionPolicyTest, LinksInsideTheRecordingsFolderAreNeverFollowed)
 {
     // A linked session folder leads outside; a linked record points at another folder's.

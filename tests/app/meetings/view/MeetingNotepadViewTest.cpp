@@ -11,6 +11,7 @@
 #include "tests/app/meetings/FakeNotepadSource.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
 #include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/QmlHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -285,6 +286,40 @@ TEST_F(MeetingNotepadViewTest, ClicksReachTheModelAndTypingReachesTheNotesFile)
     EXPECT_FALSE(notepad->tipShown());
     EXPECT_TRUE(QmlHarness::messages().isEmpty())
         << QmlHarness::messages().join('\n').toStdString();
+}
+
+// Notes the disk refuses are said under the editor until a retry saves them.
+TEST_F(MeetingNotepadViewTest, TheNotesTabSaysWhenTheNotesAreNotSaved)
+{
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    notepad->appeared();
+    notepad->setState(recording());
+    h.settle();
+    click(h, "notepadTab-My notes");
+    EXPECT_FALSE(shown(h, "notepadNotesNotSaved"));
+    click(h, "notepadNotesEditor");
+    for (char key : std::string("typed"))
+        QTest::keyClick(&h.window(), key);
+    h.settle();
+    {
+        const test::FullDisk full;
+        ASSERT_TRUE(full.isFull());
+        clock.advance(MyNotesDocument::saveDelay);
+    }
+    h.settle();
+    EXPECT_TRUE(shown(h, "notepadNotesNotSaved"));
+    EXPECT_EQ(textOf(h, "notepadNotesNotSaved"), QStringLiteral("Not saved: the disk is full"));
+    EXPECT_EQ(textOf(h, "notepadNotesEditor"), QStringLiteral("typed"));
+
+    clock.advance(MyNotesDocument::retryDelay);
+    h.settle();
+    EXPECT_FALSE(shown(h, "notepadNotesNotSaved"));
+    ASSERT_EQ(store->loadMyNotes(meeting.id).lines.size(), 1u);
+    // The store's own line about the refused write is the only one.
+    QStringList others = QmlHarness::messages();
+    others.removeIf([](const QString& line) { return line.contains(QLatin1String("not saved")); });
+    EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
 }
 
 // The close button says notes keep recording only while they do.
