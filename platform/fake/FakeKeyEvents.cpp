@@ -92,6 +92,18 @@ void FakeKeyEvents::reportRunning()
     status(Status::running, {});
 }
 
+void FakeKeyEvents::reportNoKeyboard()
+{
+    StatusHandler status;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_started)
+            return;
+        status = m_status;
+    }
+    status(Status::noKeyboard, {});
+}
+
 bool FakeKeyEvents::mayBeDisabledSilently() const
 {
     std::lock_guard lock(m_mutex);

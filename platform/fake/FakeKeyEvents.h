@@ -37,6 +37,8 @@ public:
     void stayQuietOnNextStart();
     // Reports `running` late, for a start that stayed quiet.
     void reportRunning();
+    // Reports `noKeyboard`, as a tap whose last keyboard went; reportRunning when one comes.
+    void reportNoKeyboard();
     void setUnobservable(Key key);
     // A keyboard that tells no key pressed while the talk key is held, as the portal's; read when
     // the engine starts.
