@@ -473,21 +473,23 @@ TEST_F(EvdevKeyEventsTest, EngineSeesAHoldOfRightSuper)
     ::close(writer);
 }
 
-// Hold-to-talk on a keyboard that goes mid-hold: the dictation ends as the key's release would
-// end it, instead of recording on.
+// Hold-to-talk on a keyboard plugged in after the start, which goes mid-hold: the dictation
+// ends as the key's release would end it, instead of recording on.
 TEST_F(EvdevKeyEventsTest, AKeyboardThatGoesDuringAHoldEndsTheDictation)
 {
     QTemporaryDir folder;
-    Device keyboard(folder.path(), QStringLiteral("event0"));
-    ASSERT_TRUE(keyboard.made() && keyboard.open());
     FakeClock clock;
     EvdevKeyEvents events({}, folder.path());
     EventTapEngine engine(HotkeyKey::rightCommand, events, clock);
     test::TapInbox<HotkeyIntent> intents;
     QObject::connect(&engine, &EventTapEngine::intentDetected,
         [&](HotkeyIntent intent) { intents.push(intent); });
+    // With no keyboard yet the tap still runs.
     ASSERT_TRUE(engine.start());
 
+    Device keyboard(folder.path(), QStringLiteral("event0"));
+    ASSERT_TRUE(keyboard.made() && keyboard.open());
+    // Kept in the FIFO until the reader opens it.
     ASSERT_TRUE(keyboard.write(Recording().key(KEY_RIGHTMETA, 1).key(KEY_RIGHTMETA, 2)));
     EXPECT_EQ(intents.waitFor(1), std::vector { HotkeyIntent::begin });
     clock.advance(600ms);
