@@ -92,18 +92,6 @@ void FakeKeyEvents::reportRunning()
     status(Status::running, {});
 }
 
-void FakeKeyEvents::reportNoKeyboard()
-{
-    StatusHandler status;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_started)
-            return;
-        status = m_status;
-    }
-    status(Status::noKeyboard, {});
-}
-
 bool FakeKeyEvents::mayBeDisabledSilently() const
 {
     std::lock_guard lock(m_mutex);
@@ -270,6 +258,18 @@ void FakeKeyEvents::setPointerUnseen(bool unseen)
 {
     std::lock_guard lock(m_mutex);
     m_pointerUnseen = unseen;
+}
+
+void FakeKeyEvents::reportNoKeyboard()
+{
+    StatusHandler status;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_started)
+            return;
+        status = m_status;
+    }
+    status(Status::noKeyboard, {});
 }
 
 } // namespace lumavert

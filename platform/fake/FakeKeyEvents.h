@@ -37,14 +37,14 @@ public:
     void stayQuietOnNextStart();
     // Reports `running` late, for a start that stayed quiet.
     void reportRunning();
-    // Reports `noKeyboard`, as a tap whose last keyboard went; reportRunning when one comes.
-    void reportNoKeyboard();
     void setUnobservable(Key key);
     // A keyboard that tells no key pressed while the talk key is held, as the portal's; read when
     // the engine starts.
     void setOtherKeysUnseen();
     // A keyboard whose tap is only ever switched off with a notice.
     void setDisabledOnlyWithNotice();
+    // Reports `noKeyboard`, as a tap whose last keyboard went; reportRunning when one comes.
+    void reportNoKeyboard();
     bool isStarted() const;
     int startCount() const;
 

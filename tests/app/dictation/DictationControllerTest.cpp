@@ -305,6 +305,7 @@ protected:
 
     void TearDown() override
     {
+        TalkKeyState::shared().setKeyboardHeard(true);
         controller.reset();
         settle();
         if (musicQuieter)
@@ -312,7 +313,6 @@ protected:
         GlobalShortcuts::install(previousShortcuts);
         qputenv("XDG_DATA_HOME", m_dataHome);
         TalkKeyState::shared().setUnavailable(false);
-        TalkKeyState::shared().setKeyboardHeard(true);
     }
 
     QByteArray m_dataHome;
@@ -1038,20 +1038,6 @@ TEST_F(DictationControllerTest, aTalkKeyThatCantBeHadIsSaidAndEveryOtherRoadStil
     EXPECT_TRUE(statusLines.back().startsWith(QStringLiteral("The talk key isn't available")));
 }
 
-// A tap that runs again at the next refresh takes the words back.
-TEST_F(DictationControllerTest, aTalkKeyThatRunsAtTheNextRefreshIsReadyAgain)
-{
-    SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
-    keys->failNextStart(QStringLiteral("no keyboard device readable"));
-    make();
-    ASSERT_TRUE(TalkKeyState::shared().unavailable());
-    controller->refreshReadiness();
-    EXPECT_TRUE(controller->engineActive());
-    EXPECT_FALSE(TalkKeyState::shared().unavailable());
-    EXPECT_FALSE(controller->restingPillInputs().talkKeyUnavailable);
-    EXPECT_EQ(statusLines.back(), QStringLiteral("Ready — hold Right Ctrl to dictate"));
-}
-
 // The keyboard goes while the tap runs (unplugged, switched to another computer): the pill and
 // the settings say the key isn't there, a readiness refresh meanwhile doesn't take that back,
 // and a keyboard that comes does.
@@ -1076,6 +1062,20 @@ TEST_F(DictationControllerTest, aKeyboardThatGoesWhileTheTapRunsIsSaidUntilOneCo
     EXPECT_FALSE(TalkKeyState::shared().unavailable());
     EXPECT_FALSE(controller->restingPillInputs().talkKeyUnavailable);
     EXPECT_FALSE(SettingsValues::livePlatform().talkKeyUnavailable);
+}
+
+// A tap that runs again at the next refresh takes the words back.
+TEST_F(DictationControllerTest, aTalkKeyThatRunsAtTheNextRefreshIsReadyAgain)
+{
+    SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
+    keys->failNextStart(QStringLiteral("no keyboard device readable"));
+    make();
+    ASSERT_TRUE(TalkKeyState::shared().unavailable());
+    controller->refreshReadiness();
+    EXPECT_TRUE(controller->engineActive());
+    EXPECT_FALSE(TalkKeyState::shared().unavailable());
+    EXPECT_FALSE(controller->restingPillInputs().talkKeyUnavailable);
+    EXPECT_EQ(statusLines.back(), QStringLiteral("Ready — hold Right Ctrl to dictate"));
 }
 
 TEST_F(DictationControllerTest, terminationFinalizesOnlyARecording)
