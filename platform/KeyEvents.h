@@ -120,6 +120,9 @@ public:
         failed,
         // The tap's thread ended.
         ended,
+        // The tap runs but has no keyboard to hear (the last one went, or none is plugged in);
+        // `running` follows once one comes.
+        noKeyboard,
     };
     // Called on the tap's thread.
     using StatusHandler = std::function<void(Status, const QString& detail)>;

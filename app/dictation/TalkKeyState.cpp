@@ -10,10 +10,18 @@ TalkKeyState& TalkKeyState::shared()
 
 void TalkKeyState::setUnavailable(bool unavailable)
 {
-    if (unavailable == m_unavailable)
-        return;
+    const bool was = this->unavailable();
     m_unavailable = unavailable;
-    emit changed();
+    if (this->unavailable() != was)
+        emit changed();
+}
+
+void TalkKeyState::setKeyboardHeard(bool heard)
+{
+    const bool was = unavailable();
+    m_keyboardHeard = heard;
+    if (unavailable() != was)
+        emit changed();
 }
 
 QString TalkKeyState::statusLine()

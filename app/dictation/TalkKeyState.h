@@ -17,8 +17,11 @@ public:
     static TalkKeyState& shared();
 
     // Until the tap has answered, the key counts as there.
-    bool unavailable() const { return m_unavailable; }
+    bool unavailable() const { return m_unavailable || !m_keyboardHeard; }
     void setUnavailable(bool unavailable);
+    // Whether the running tap hears a keyboard now: one may go (unplugged) and come back
+    // long after the readiness refresh.
+    void setKeyboardHeard(bool heard);
 
     // The readiness line while the key is unavailable.
     static QString statusLine();
@@ -32,6 +35,7 @@ private:
     TalkKeyState() = default;
 
     bool m_unavailable = false;
+    bool m_keyboardHeard = true;
 };
 
 } // namespace lumavert

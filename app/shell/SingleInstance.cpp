@@ -13,6 +13,10 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace lumavert {
 
 namespace {
@@ -61,6 +65,28 @@ bool looksLikeUrl(const QString& argument)
             return false;
     }
     return true;
+}
+
+// A folder in the shared temporary folder that only this user can enter: made new, or found
+// as this user's own directory, never through a link someone else put by that name.
+QString privateFolder()
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/lumavert-%1").arg(geteuid());
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    const int descriptor
+        = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    struct stat info
+    {
+    };
+    const bool own = fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == geteuid()
+        && ((info.st_mode & 0777) == 0700 || fchmod(descriptor, 0700) == 0);
+    ::close(descriptor);
+    return own ? path : QString();
 }
 
 } // namespace
@@ -126,6 +152,10 @@ QString SingleInstance::socketPath() const
     QString folder = m_options.socketFolder;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = privateFolder();
+    if (folder.isEmpty())
+        return {};
     return folder + QLatin1Char('/') + m_options.name + QStringLiteral(".instance");
 }
 
@@ -177,6 +207,11 @@ SingleInstance::Role SingleInstance::claimOnSocket(const QStringList& arguments)
 {
     const QString path = socketPath();
     m_channel = QStringLiteral("socket");
+    if (path.isEmpty()) {
+        // Better two instances than a socket where another user may listen or redirect.
+        qCWarning(Log::session) << "single-instance socket unavailable: no private folder";
+        return Role::primary;
+    }
     {
         QLocalSocket socket;
         socket.connectToServer(path);

@@ -29,7 +29,8 @@ public:
         // Nothing: the session bus when one is reachable, else the socket.
         std::optional<QDBusConnection> bus;
         bool useBus = true;
-        // Folder of the socket; empty: the user's runtime folder.
+        // Folder of the socket; empty: the user's runtime folder, else a private folder of
+        // the user's in the temporary folder.
         QString socketFolder;
     };
 
@@ -42,6 +43,7 @@ public:
     Role claim(const QStringList& arguments);
     // How this instance was reached: "bus", "socket" or empty before claim().
     QString channel() const { return m_channel; }
+    // Empty when no folder only this user can enter can be had.
     QString socketPath() const;
 
     // Relative file paths become absolute against `workingDirectory` (the first instance runs in

@@ -113,6 +113,9 @@ void EventTapEngine::stop()
 void EventTapEngine::handleStatus(KeyEvents::Status status, const QString& detail)
 {
     switch (status) {
+    case KeyEvents::Status::noKeyboard:
+        qCWarning(Log::hotkey()) << "EventTapEngine: no keyboard to hear";
+        [[fallthrough]];
     case KeyEvents::Status::running: {
         HotkeyKey key;
         {

@@ -273,4 +273,16 @@ void FakeKeyEvents::setPointerUnseen(bool unseen)
     m_pointerUnseen = unseen;
 }
 
+void FakeKeyEvents::reportNoKeyboard()
+{
+    StatusHandler status;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_started)
+            return;
+        status = m_status;
+    }
+    status(Status::noKeyboard, {});
+}
+
 } // namespace lumavert

@@ -45,6 +45,8 @@ public:
     void setOtherKeysUnseen();
     // A keyboard whose tap is only ever switched off with a notice.
     void setDisabledOnlyWithNotice();
+    // Reports `noKeyboard`, as a tap whose last keyboard went; reportRunning when one comes.
+    void reportNoKeyboard();
     bool isStarted() const;
     int startCount() const;
 

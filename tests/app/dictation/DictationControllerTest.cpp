@@ -12,7 +12,9 @@
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
 #include "app/dictation/TalkKeyState.h"
+#include "app/dictation/TalkKeyWatch.h"
 #include "app/pill/RestingPill.h"
+#include "app/settings/SettingsValues.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/UrlCommands.h"
 #include "core/finishing/LearningLedger.h"
@@ -301,6 +303,7 @@ protected:
 
     void TearDown() override
     {
+        TalkKeyState::shared().setKeyboardHeard(true);
         controller.reset();
         settle();
         if (musicQuieter)
@@ -319,7 +322,7 @@ protected:
         options.services.transcription = services;
         options.services.insertion = insertion ? insertion : inserter;
         options.pill = pill;
-        options.keyEvents = keys;
+        options.keyEvents = tap ? tap : keys;
         options.makeNetworkMonitor = [this] {
             auto monitor
                 = std::make_unique<FakeNetworkMonitor>(NetworkMonitor::PathStatus::satisfied);
@@ -434,6 +437,8 @@ protected:
     std::shared_ptr<FakeInserter> inserter;
     std::shared_ptr<RecordingPill> pill;
     std::shared_ptr<FakeKeyEvents> keys;
+    // What the controller is given in place of `keys`, around it.
+    std::shared_ptr<KeyEvents> tap;
     DictationShortcuts* dictationShortcuts = nullptr;
     VoiceEntries* voiceEntries = nullptr;
     LastPaste* lastPaste = nullptr;
@@ -1027,6 +1032,32 @@ TEST_F(DictationControllerTest, aTalkKeyThatCantBeHadIsSaidAndEveryOtherRoadStil
     EXPECT_EQ(agentRequests, QStringList { QStringLiteral("Make it shorter.") });
     // The key never came back: the line stays.
     EXPECT_TRUE(statusLines.back().startsWith(QStringLiteral("The talk key isn't available")));
+}
+
+// The keyboard goes while the tap runs (unplugged, switched to another computer): the pill and
+// the settings say the key isn't there, a readiness refresh meanwhile doesn't take that back,
+// and a keyboard that comes does.
+TEST_F(DictationControllerTest, aKeyboardThatGoesWhileTheTapRunsIsSaidUntilOneComes)
+{
+    SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
+    tap = std::make_shared<TalkKeyWatch>(keys);
+    make();
+    ASSERT_TRUE(controller->engineActive());
+    ASSERT_FALSE(TalkKeyState::shared().unavailable());
+
+    keys->reportNoKeyboard();
+    settle();
+    EXPECT_TRUE(TalkKeyState::shared().unavailable());
+    EXPECT_TRUE(controller->restingPillInputs().talkKeyUnavailable);
+    EXPECT_TRUE(SettingsValues::livePlatform().talkKeyUnavailable);
+    controller->refreshReadiness();
+    EXPECT_TRUE(TalkKeyState::shared().unavailable());
+
+    keys->reportRunning();
+    settle();
+    EXPECT_FALSE(TalkKeyState::shared().unavailable());
+    EXPECT_FALSE(controller->restingPillInputs().talkKeyUnavailable);
+    EXPECT_FALSE(SettingsValues::livePlatform().talkKeyUnavailable);
 }
 
 // A tap that runs again at the next refresh takes the words back.

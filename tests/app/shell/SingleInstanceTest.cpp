@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -14,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumavert {
@@ -155,6 +159,113 @@ TEST(SingleInstance, ASocketLeftByADeadInstanceDoesNotBlockTheNextStart)
     ASSERT_TRUE(test::spinUntil([&] { return received.size() == 1; }));
     EXPECT_EQ(
         received.at(0).at(0).toStringList(), QStringList { QStringLiteral("lumavertmac://home") });
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Qt finds no runtime folder: the socket once went to "/ai.lumavert.mac.instance". It goes to a
+// folder of this user's own in the temporary folder, which later launches find.
+TEST(SingleInstance, WithoutARuntimeFolderTheSocketIsInAFolderOnlyTheUserEnters)
+{
+    test::WithoutRuntimeFolder machine;
+    ASSERT_TRUE(machine.isValid());
+    const QStringList before = entriesOf(machine.temporaryFolder());
+    SingleInstance::Options options;
+    options.useBus = false;
+    options.name = QStringLiteral("ai.lumavert.test.private");
+    SingleInstance first(options);
+    ASSERT_EQ(first.claim({}), SingleInstance::Role::primary);
+    QSignalSpy received(&first, &SingleInstance::argumentsReceived);
+
+    const QString folder
+        = machine.temporaryFolder() + QStringLiteral("/lumavert-%1").arg(geteuid());
+    EXPECT_EQ(QFileInfo(first.socketPath()).absolutePath(), folder);
+    EXPECT_TRUE(QFileInfo::exists(first.socketPath()));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(lstat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // Nothing else of ours in the shared folder.
+    QStringList expected = before;
+    expected << QFileInfo(folder).fileName();
+    expected.sort();
+    EXPECT_EQ(entriesOf(machine.temporaryFolder()), expected);
+
+    SingleInstance second(options);
+    EXPECT_EQ(
+        second.claim({ QStringLiteral("lumavertmac://home") }), SingleInstance::Role::secondary);
+    ASSERT_TRUE(test::spinUntil([&] { return received.size() == 1; }));
+}
+
+// Another user may have put something by the folder's name first, to listen in or to have the
+// socket made where they choose: it is not used, and the instance runs without a socket.
+TEST(SingleInstance, APrivateFolderSomeoneElsePutFirstIsNotUsed)
+{
+    struct Case
+    {
+        const char* name;
+        // Puts something at `path`; `elsewhere` is a folder of the test's.
+        std::function<bool(const QString& path, const QString& elsewhere)> put;
+        bool used;
+    };
+    const Case cases[] {
+        { "a link to a folder of theirs",
+            [](const QString& path, const QString& elsewhere) {
+                return QFile::link(elsewhere, path);
+            },
+            false },
+        { "a file",
+            [](const QString& path, const QString&) {
+                QFile file(path);
+                return file.open(QIODevice::WriteOnly);
+            },
+            false },
+        { "a folder of another user's",
+            [](const QString& path, const QString&) {
+                return QDir().mkdir(path)
+                    && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+            },
+            false },
+        // The user's own, made open by an earlier umask: closed again and used.
+        { "the user's own folder open to others",
+            [](const QString& path, const QString&) {
+                return QDir().mkdir(path)
+                    && ::chmod(QFile::encodeName(path).constData(), 0777) == 0;
+            },
+            true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QByteArray(c.name) == "a folder of another user's" && geteuid() != 0)
+            continue;
+        test::WithoutRuntimeFolder machine;
+        ASSERT_TRUE(machine.isValid());
+        QTemporaryDir elsewhere;
+        const QString path
+            = machine.temporaryFolder() + QStringLiteral("/lumavert-%1").arg(geteuid());
+        ASSERT_TRUE(c.put(path, elsewhere.path()));
+        SingleInstance::Options options;
+        options.useBus = false;
+        options.name = QStringLiteral("ai.lumavert.test.taken");
+        SingleInstance first(options);
+        EXPECT_EQ(first.claim({}), SingleInstance::Role::primary);
+        EXPECT_TRUE(entriesOf(elsewhere.path()).isEmpty());
+        if (c.used) {
+            EXPECT_EQ(QFileInfo(first.socketPath()).absolutePath(), path);
+            EXPECT_EQ(QFileInfo(path).permissions()
+                    & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup
+                        | QFile::WriteGroup | QFile::WriteOther),
+                QFile::Permissions {});
+        } else {
+            EXPECT_TRUE(first.socketPath().isEmpty());
+        }
+    }
 }
 
 // One call from any program of the session once carried 100,000 links, each opening the

@@ -62,6 +62,66 @@ KeyEvents::Event down(Key key, KeyEvents::Modifiers modifiers = 0, bool repeat =
     return { KeyEvents::Type::keyDown, key, modifiers, repeat, 0 };
 }
 
+// A device in a folder: a FIFO the test writes recordings into, plugged in when made.
+class Device
+{
+public:
+    Device(const QString& folder, const QString& name, mode_t mode = 0600)
+        : m_path(QFile::encodeName(folder + QLatin1Char('/') + name))
+        , m_made(mkfifo(m_path.constData(), mode) == 0)
+    {
+    }
+    ~Device() { close(); }
+    bool made() const { return m_made; }
+    bool open()
+    {
+        m_writer = ::open(m_path.constData(), O_RDWR | O_NONBLOCK);
+        return m_writer >= 0;
+    }
+    bool write(const Recording& recording)
+    {
+        const QByteArray& bytes = recording.bytes();
+        return ::write(m_writer, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    }
+    // The stream ends, as a read fails on a device that went.
+    void close()
+    {
+        if (m_writer >= 0)
+            ::close(m_writer);
+        m_writer = -1;
+    }
+    // The node goes, as the kernel removes an unplugged device's.
+    bool unplug() { return ::unlink(m_path.constData()) == 0; }
+    bool allowReading() { return ::chmod(m_path.constData(), 0600) == 0; }
+    QString path() const { return QFile::decodeName(m_path); }
+
+private:
+    QByteArray m_path;
+    bool m_made = false;
+    int m_writer = -1;
+};
+
+// What a started reader handed over.
+struct Heard
+{
+    test::TapInbox<KeyEvents::Event> events;
+    test::TapInbox<KeyEvents::Status> statuses;
+
+    void start(EvdevKeyEvents& reader)
+    {
+        reader.start(
+            [this](const KeyEvents::Event& event) {
+                events.push(event);
+                return KeyEvents::Disposition::pass;
+            },
+            [this](KeyEvents::Status status, const QString&) { statuses.push(status); });
+    }
+};
+
+using Statuses = std::vector<KeyEvents::Status>;
+constexpr KeyEvents::Status running = KeyEvents::Status::running;
+constexpr KeyEvents::Status noKeyboard = KeyEvents::Status::noKeyboard;
+
 class EvdevKeyEventsTest : public ::testing::Test
 {
 protected:
@@ -157,7 +217,14 @@ TEST_F(EvdevKeyEventsTest, RecordedStreamsBecomeTheKeysAndModifiersTheWatcherKno
                     M::rightAlt | M::leftSuper | M::rightSuper | M::leftControl | M::leftAlt),
                 flags(Key::rightShift,
                     M::rightAlt | M::leftSuper | M::rightSuper | M::leftControl | M::leftAlt
-                        | M::rightShift) } },
+                        | M::rightShift),
+                // The stream's end lets go of each.
+                flags(Key::leftControl,
+                    M::rightAlt | M::leftSuper | M::rightSuper | M::leftAlt | M::rightShift),
+                flags(Key::rightShift, M::rightAlt | M::leftSuper | M::rightSuper | M::leftAlt),
+                flags(Key::leftAlt, M::rightAlt | M::leftSuper | M::rightSuper),
+                flags(Key::rightAlt, M::leftSuper | M::rightSuper),
+                flags(Key::leftSuper, M::rightSuper), flags(Key::rightSuper, 0) } },
         { "mouse buttons are no keys", Recording().press(BTN_LEFT).press(BTN_RIGHT), {} },
         // Without the release the talk key would stay down until pressed again.
         { "a queue overflow lets go of what it may have lost",
@@ -241,6 +308,142 @@ TEST_F(EvdevKeyEventsTest, DevicesThatCannotBeOpenedFailTheTapWithTheReason)
     EXPECT_TRUE(events.canObserve(Key::rightSuper));
 }
 
+// Two keyboards at once, one of them going while it holds keys: a modifier is up only once no
+// keyboard holds it.
+TEST_F(EvdevKeyEventsTest, AKeyboardThatGoesLetsGoOfWhatOnlyItHeld)
+{
+    QTemporaryDir folder;
+    Device laptop(folder.path(), QStringLiteral("laptop"));
+    Device external(folder.path(), QStringLiteral("external"));
+    ASSERT_TRUE(laptop.made() && external.made() && laptop.open() && external.open());
+    EvdevKeyEvents reader({ laptop.path(), external.path() });
+    Heard heard;
+    heard.start(reader);
+    ASSERT_EQ(heard.statuses.waitFor(1), Statuses { running });
+
+    const struct
+    {
+        Device& device;
+        Recording recording;
+        std::vector<KeyEvents::Event> expected;
+    } steps[] {
+        { laptop, Recording().key(KEY_RIGHTCTRL, 1),
+            { flags(Key::rightControl, M::rightControl) } },
+        { external, Recording().key(KEY_RIGHTCTRL, 1).key(KEY_RIGHTCTRL, 0), {} },
+        { external, Recording().key(KEY_RIGHTALT, 1),
+            { flags(Key::rightAlt, M::rightControl | M::rightAlt) } },
+        { laptop, Recording().key(KEY_LEFTSHIFT, 1),
+            { flags(Key::leftShift, M::rightControl | M::rightAlt | M::leftShift) } },
+    };
+    std::vector<KeyEvents::Event> expected;
+    for (const auto& step : steps) {
+        ASSERT_TRUE(step.device.write(step.recording));
+        expected.insert(expected.end(), step.expected.begin(), step.expected.end());
+        // The next step's events must not overtake this one's.
+        if (!step.expected.empty()) {
+            EXPECT_EQ(heard.events.waitFor(expected.size()), expected);
+        }
+    }
+    laptop.close();
+    expected.push_back(flags(Key::rightControl, M::rightAlt | M::leftShift));
+    expected.push_back(flags(Key::leftShift, M::rightAlt));
+    EXPECT_EQ(heard.events.waitFor(expected.size()), expected);
+    // The other keyboard still counts for the reader.
+    ASSERT_TRUE(external.write(Recording().press(KEY_A)));
+    expected.push_back(down(Key::other, M::rightAlt));
+    EXPECT_EQ(heard.events.waitFor(expected.size()), expected);
+    EXPECT_EQ(heard.statuses.waitFor(1), Statuses { running });
+    EXPECT_EQ(reader.keyPresses(), 1u);
+    reader.stop();
+}
+
+// Keyboards plugged in after the start, re-plugged, or switched away by a KVM: each new
+// device in the folder is read, and while none is there the reader says so and counts nothing.
+TEST_F(EvdevKeyEventsTest, TheReaderFollowsKeyboardsPluggedInAndOut)
+{
+    QTemporaryDir folder;
+    EvdevKeyEvents reader({}, folder.path());
+    Heard heard;
+    heard.start(reader);
+    ASSERT_EQ(heard.statuses.waitFor(1), Statuses { noKeyboard });
+    EXPECT_EQ(reader.keyPresses(), std::nullopt);
+
+    // The old mouse interface speaks no input events: a node of another name is never read.
+    Device mice(folder.path(), QStringLiteral("mice"));
+    ASSERT_TRUE(mice.made() && mice.open());
+    ASSERT_TRUE(mice.write(Recording().press(KEY_X)));
+    Device first(folder.path(), QStringLiteral("event3"));
+    ASSERT_TRUE(first.made());
+    ASSERT_EQ(heard.statuses.waitFor(2), (Statuses { noKeyboard, running }));
+    ASSERT_TRUE(first.open());
+    ASSERT_TRUE(first.write(Recording().press(KEY_A).key(KEY_RIGHTCTRL, 1)));
+    std::vector expected { down(Key::other), flags(Key::rightControl, M::rightControl) };
+    EXPECT_EQ(heard.events.waitFor(2), expected);
+    EXPECT_EQ(reader.keyPresses(), 1u);
+
+    // Unplugged with Right Ctrl held.
+    ASSERT_TRUE(first.unplug());
+    expected.push_back(flags(Key::rightControl, 0));
+    EXPECT_EQ(heard.events.waitFor(3), expected);
+    EXPECT_EQ(heard.statuses.waitFor(3), (Statuses { noKeyboard, running, noKeyboard }));
+    EXPECT_EQ(reader.keyPresses(), std::nullopt);
+
+    // Plugged in again under another name; its stream then ends, as a read of a device that
+    // went fails.
+    Device again(folder.path(), QStringLiteral("event4"));
+    ASSERT_TRUE(again.made());
+    ASSERT_EQ(heard.statuses.waitFor(4).size(), 4u);
+    ASSERT_TRUE(again.open());
+    ASSERT_TRUE(again.write(Recording().press(KEY_B)));
+    expected.push_back(down(Key::other));
+    EXPECT_EQ(heard.events.waitFor(4), expected);
+    EXPECT_EQ(reader.keyPresses(), 2u);
+    again.close();
+    EXPECT_EQ(heard.statuses.waitFor(5),
+        (Statuses { noKeyboard, running, noKeyboard, running, noKeyboard }));
+    reader.stop();
+    EXPECT_EQ(heard.statuses.waitFor(6).back(), KeyEvents::Status::ended);
+    EXPECT_EQ(heard.events.waitFor(0), expected);
+}
+
+// A new device node is made before the desktop's rules give it its group and permissions.
+TEST_F(EvdevKeyEventsTest, ADeviceIsReadOnceItsPermissionsAllowIt)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not keep root out";
+    QTemporaryDir folder;
+    {
+        // Devices there from the start that none may read: the user is not in the input group.
+        Device locked(folder.path(), QStringLiteral("event0"), 0);
+        ASSERT_TRUE(locked.made());
+        EvdevKeyEvents reader({}, folder.path());
+        QString detail;
+        KeyEvents::Status status = KeyEvents::Status::running;
+        reader.start([](const KeyEvents::Event&) { return KeyEvents::Disposition::pass; },
+            [&](KeyEvents::Status what, const QString& why) {
+                status = what;
+                detail = why;
+            });
+        EXPECT_EQ(status, KeyEvents::Status::failed);
+        EXPECT_TRUE(detail.contains(QStringLiteral("input group"))) << detail.toStdString();
+        ASSERT_TRUE(locked.unplug());
+    }
+    EvdevKeyEvents reader({}, folder.path());
+    Heard heard;
+    heard.start(reader);
+    ASSERT_EQ(heard.statuses.waitFor(1), Statuses { noKeyboard });
+    Device late(folder.path(), QStringLiteral("event1"), 0);
+    // Made after, so heard after: once it is read, the first has been tried.
+    Device marker(folder.path(), QStringLiteral("event2"));
+    ASSERT_TRUE(late.made() && marker.made());
+    ASSERT_EQ(heard.statuses.waitFor(2), (Statuses { noKeyboard, running }));
+    ASSERT_TRUE(late.allowReading());
+    ASSERT_TRUE(late.open());
+    ASSERT_TRUE(late.write(Recording().press(KEY_SPACE)));
+    EXPECT_EQ(heard.events.waitFor(1), std::vector { down(Key::space) });
+    reader.stop();
+}
+
 TEST_F(EvdevKeyEventsTest, EngineSeesAHoldOfRightSuper)
 {
     QTemporaryDir folder;
@@ -268,6 +471,31 @@ TEST_F(EvdevKeyEventsTest, EngineSeesAHoldOfRightSuper)
     EXPECT_EQ(intents.waitFor(2), (std::vector { HotkeyIntent::begin, HotkeyIntent::finalize }));
     engine.stop();
     ::close(writer);
+}
+
+// Hold-to-talk on a keyboard plugged in after the start, which goes mid-hold: the dictation
+// ends as the key's release would end it, instead of recording on.
+TEST_F(EvdevKeyEventsTest, AKeyboardThatGoesDuringAHoldEndsTheDictation)
+{
+    QTemporaryDir folder;
+    FakeClock clock;
+    EvdevKeyEvents events({}, folder.path());
+    EventTapEngine engine(HotkeyKey::rightCommand, events, clock);
+    test::TapInbox<HotkeyIntent> intents;
+    QObject::connect(&engine, &EventTapEngine::intentDetected,
+        [&](HotkeyIntent intent) { intents.push(intent); });
+    // With no keyboard yet the tap still runs.
+    ASSERT_TRUE(engine.start());
+
+    Device keyboard(folder.path(), QStringLiteral("event0"));
+    ASSERT_TRUE(keyboard.made() && keyboard.open());
+    // Kept in the FIFO until the reader opens it.
+    ASSERT_TRUE(keyboard.write(Recording().key(KEY_RIGHTMETA, 1).key(KEY_RIGHTMETA, 2)));
+    EXPECT_EQ(intents.waitFor(1), std::vector { HotkeyIntent::begin });
+    clock.advance(600ms);
+    ASSERT_TRUE(keyboard.unplug());
+    EXPECT_EQ(intents.waitFor(2), (std::vector { HotkeyIntent::begin, HotkeyIntent::finalize }));
+    engine.stop();
 }
 
 } // namespace

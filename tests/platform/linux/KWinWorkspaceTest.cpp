@@ -8,7 +8,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QThread>
 
@@ -176,12 +178,13 @@ protected:
 
     void start()
     {
-        workspace = std::make_unique<KWinWorkspace>(
-            x11, inner, QDBusConnection::sessionBus(), std::optional<qint32>(notUs));
+        workspace = std::make_unique<KWinWorkspace>(x11, inner, QDBusConnection::sessionBus(),
+            std::optional<qint32>(notUs), std::optional(scriptFolder.path()));
         QObject::connect(workspace.get(), &Workspace::frontmostChanged, [this] { ++told; });
     }
 
     const qint64 editorPid = QCoreApplication::applicationPid();
+    QTemporaryDir scriptFolder;
     FakeScripting scripting;
     FakeScript script;
     std::unique_ptr<Peer> kwin;
@@ -278,6 +281,75 @@ TEST_F(KWinWorkspaceTest, AnotherPeerMayNotSayWhichWindowIsActive)
     // KWin itself still may.
     EXPECT_EQ(kwin->tell(editorWindow(editorPid)).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(workspace->frontmostApplication()->processIdentifier, qint32(editorPid));
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// One file per launch used to pile up; a link put where the file goes must not be followed;
+// and a script left loaded after the quit calls a name that has gone.
+TEST_F(KWinWorkspaceTest, TheScriptLeavesKWinAtQuitAndNoFileStaysBehind)
+{
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    const QDir folder(scriptFolder.path());
+    for (const QString& path : { victim, folder.filePath(QStringLiteral("lumavert-kwin-4242.js")),
+             folder.filePath(QStringLiteral("notes.js")) }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    const QString scriptPath = folder.filePath(QLatin1String(KWinWorkspace::scriptFileName));
+    ASSERT_TRUE(QFile::link(victim, scriptPath));
+
+    start();
+    ASSERT_TRUE(workspace->isScriptRunning());
+    EXPECT_EQ(filesIn(folder.path()),
+        (QStringList { QLatin1String(KWinWorkspace::scriptFileName), QStringLiteral("notes.js") }));
+    const QFileInfo script(scriptPath);
+    EXPECT_FALSE(script.isSymLink());
+    EXPECT_EQ(script.permissions()
+            & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+        QFile::Permissions {});
+    QFile victimFile(victim);
+    ASSERT_TRUE(victimFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(victimFile.readAll(), "kept");
+    {
+        std::lock_guard lock(scripting.mutex);
+        EXPECT_TRUE(scripting.scriptText.contains(QLatin1String(KWinWorkspace::objectPath)));
+    }
+
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    const QStringList twice(2, QLatin1String(KWinWorkspace::scriptName));
+    {
+        std::lock_guard lock(scripting.mutex);
+        EXPECT_EQ(scripting.unloaded, twice);
+    }
+    EXPECT_EQ(filesIn(folder.path()), QStringList { QStringLiteral("notes.js") });
+    workspace.reset();
+    std::lock_guard lock(scripting.mutex);
+    EXPECT_EQ(scripting.unloaded, twice);
+}
+
+// Without the user's runtime folder the script has no private place: it is not written at all,
+// least of all to the shared temporary folder.
+TEST_F(KWinWorkspaceTest, WithoutARuntimeFolderThereIsNoScript)
+{
+    test::WithoutRuntimeFolder machine;
+    ASSERT_TRUE(machine.isValid());
+    const QStringList before = filesIn(machine.temporaryFolder());
+    workspace = std::make_unique<KWinWorkspace>(
+        x11, inner, QDBusConnection::sessionBus(), std::optional<qint32>(notUs));
+    EXPECT_FALSE(workspace->isScriptRunning());
+    EXPECT_EQ(script.runs.load(), 0);
+    EXPECT_EQ(filesIn(machine.temporaryFolder()), before);
+    std::lock_guard lock(scripting.mutex);
+    EXPECT_TRUE(scripting.scriptName.isEmpty());
 }
 
 TEST(KWinWorkspaceWithoutKWin, TheInnerWorkspaceAnswersAlone)
