@@ -228,11 +228,14 @@ void DictationController::refreshReadiness()
 
 void DictationController::followTapState()
 {
+    TalkKeyState& key = TalkKeyState::shared();
+    const bool wasUnavailable = key.unavailable();
     const bool running = m_engine->state() == EventTapEngine::State::running;
-    if (running != TalkKeyState::shared().unavailable())
+    key.setUnavailable(!running);
+    key.setKeyboardHeard(!running || m_engine->hearsKeyboard());
+    if (key.unavailable() == wasUnavailable)
         return;
-    TalkKeyState::shared().setUnavailable(!running);
-    if (!running) {
+    if (key.unavailable()) {
         publishReadiness(TalkKeyState::statusLine(), DictationPill::StatusItem::attention);
         return;
     }

@@ -19,7 +19,6 @@
 #include "app/dictation/MusicQuieter.h"
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/dictation/SettingNotices.h"
-#include "app/dictation/TalkKeyWatch.h"
 #include "app/dictation/VoiceEntries.h"
 #include "app/meetings/ControllerNotepadSource.h"
 #include "app/meetings/ImportQueue.h"
@@ -519,7 +518,7 @@ DictationController::Options AppServices::dictation(DictationController::Options
     if (!options.keys)
         options.keys = keys();
     if (!options.keyEvents)
-        options.keyEvents = std::make_shared<TalkKeyWatch>(WaylandBackends::keyEvents());
+        options.keyEvents = WaylandBackends::keyEvents();
     m_keyEvents = options.keyEvents;
     const auto workspace = options.workspace ? options.workspace : Workspace::current();
     const auto accessibility

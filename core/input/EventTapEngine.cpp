@@ -114,9 +114,10 @@ void EventTapEngine::handleStatus(KeyEvents::Status status, const QString& detai
 {
     switch (status) {
     case KeyEvents::Status::noKeyboard:
-        qCWarning(Log::hotkey()) << "EventTapEngine: no keyboard to hear";
-        [[fallthrough]];
     case KeyEvents::Status::running: {
+        m_hearsKeyboard.store(status == KeyEvents::Status::running);
+        if (status == KeyEvents::Status::noKeyboard)
+            qCWarning(Log::hotkey()) << "EventTapEngine: no keyboard to hear";
         HotkeyKey key;
         {
             std::lock_guard lock(m_lock);

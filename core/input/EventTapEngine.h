@@ -43,6 +43,8 @@ public:
     bool start();
     void stop();
     State state() const { return m_state.load(); }
+    // A running tap may have no keyboard to hear (the last one unplugged) until one comes.
+    bool hearsKeyboard() const { return m_hearsKeyboard.load(); }
 
     void setKey(HotkeyKey key);
     void setWritingToolsKey(std::optional<HotkeyKey> key);
@@ -103,6 +105,7 @@ private:
     KeyEvents& m_events;
     Clock& m_clock;
     std::atomic<State> m_state { State::stopped };
+    std::atomic<bool> m_hearsKeyboard { true };
 
     mutable std::mutex m_lock;
     HotkeyKey m_key;

@@ -12,7 +12,6 @@
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
 #include "app/dictation/TalkKeyState.h"
-#include "app/dictation/TalkKeyWatch.h"
 #include "app/pill/RestingPill.h"
 #include "app/settings/SettingsValues.h"
 #include "app/shell/AppServices.h"
@@ -322,7 +321,7 @@ protected:
         options.services.transcription = services;
         options.services.insertion = insertion ? insertion : inserter;
         options.pill = pill;
-        options.keyEvents = tap ? tap : keys;
+        options.keyEvents = keys;
         options.makeNetworkMonitor = [this] {
             auto monitor
                 = std::make_unique<FakeNetworkMonitor>(NetworkMonitor::PathStatus::satisfied);
@@ -437,8 +436,6 @@ protected:
     std::shared_ptr<FakeInserter> inserter;
     std::shared_ptr<RecordingPill> pill;
     std::shared_ptr<FakeKeyEvents> keys;
-    // What the controller is given in place of `keys`, around it.
-    std::shared_ptr<KeyEvents> tap;
     DictationShortcuts* dictationShortcuts = nullptr;
     VoiceEntries* voiceEntries = nullptr;
     LastPaste* lastPaste = nullptr;
@@ -1040,7 +1037,6 @@ TEST_F(DictationControllerTest, aTalkKeyThatCantBeHadIsSaidAndEveryOtherRoadStil
 TEST_F(DictationControllerTest, aKeyboardThatGoesWhileTheTapRunsIsSaidUntilOneComes)
 {
     SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
-    tap = std::make_shared<TalkKeyWatch>(keys);
     make();
     ASSERT_TRUE(controller->engineActive());
     ASSERT_FALSE(TalkKeyState::shared().unavailable());
