@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
@@ -88,11 +88,14 @@ tl::expected<std::vector<Piece>, Error> pieces(const QString& cafURL)
         = AudioImport::cuts(levels, total, minimumPieceSeconds, maximumPieceSeconds, pauseSeconds);
 
     ScratchFolder folder;
-    const QString path = QDir::tempPath() + QStringLiteral("/lumavert-long-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (!QDir().mkpath(path))
+    // The pieces are the user's speech: a folder only its owner can enter (mkdtemp's 0700), in a
+    // shared temporary folder where a name could otherwise be guessed or taken first.
+    QTemporaryDir made(QDir::tempPath() + QStringLiteral("/lumavert-long-XXXXXX"));
+    if (!made.isValid())
         return tl::unexpected(failure(
             Error::Kind::folder, QStringLiteral("The folder for the pieces could not be made.")));
+    made.setAutoRemove(false);
+    const QString path = made.path();
     folder.path = path;
 
     std::vector<Piece> result;
