@@ -33,6 +33,7 @@ namespace lumavert {
 // found) is asked whether it still holds the focus in the active application, and only when it
 // does not is the tree walked (in a browser a walk takes tens of milliseconds).
 class AtspiFocusEvents;
+class AtspiTextChanges;
 
 class AtspiAccessibility final : public Accessibility
 {
@@ -74,6 +75,9 @@ public:
     // together.
     bool replaceSelection(const FocusedText& read, const QString& text,
         std::optional<QString>& after, Timeout timeout) override;
+    // Heard from the first watch on; the watches are called on the thread that made this.
+    TextChangeWatch watchTextChanges(
+        const Element& element, std::function<void()> onChange) override;
     // The round trips waited for on the bus so far (tests).
     int busWaits() const { return m_bus.waits(); }
 
@@ -158,6 +162,10 @@ private:
         QDBusPendingCall probe;
     };
     std::map<QString, Unresponsive> m_unresponsive;
+
+    // Made by the first watch, living where the focus events do; goes before the connection.
+    std::mutex m_textChangesMutex;
+    std::shared_ptr<AtspiTextChanges> m_textChanges;
 };
 
 } // namespace lumavert
