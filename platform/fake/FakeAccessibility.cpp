@@ -185,6 +185,15 @@ namespace lumavert {
 bool FakeAccessibility::replaceText(
     const Element& element, Range range, const QString& text, Timeout timeout)
 {
+    const bool answer = applyReplace(element, range, text, timeout);
+    if (afterSet)
+        afterSet();
+    return answer;
+}
+
+bool FakeAccessibility::applyReplace(
+    const Element& element, Range range, const QString& text, Timeout timeout)
+{
     Entry* entry = find(element, timeout);
     ++m_setCount;
     if (!entry || !entry->node.settable || entry->node.onSet == Node::OnSet::refuse)

@@ -66,7 +66,7 @@ public:
     {
     }
 
-    // Runs after every set, as when the user switches applications meanwhile.
+    // Runs after every set and replacement, as when the user switches applications meanwhile.
     std::function<void()> afterSet;
 
     // Adds (or replaces) an element under `key`.
@@ -143,6 +143,7 @@ private:
     void changed(Entry& entry, const QString& old);
     void tell();
     bool applySet(const Element& element, const QString& text, Timeout timeout);
+    bool applyReplace(const Element& element, Range range, const QString& text, Timeout timeout);
 
     QString m_service;
     std::map<QString, Entry> m_entries;
