@@ -35,29 +35,35 @@ constexpr int registerTimeoutMs = 1000;
 AtspiTextChanges::AtspiTextChanges(QDBusConnection bus)
     : m_bus(std::move(bus))
 {
+    for (const auto& [event, signal] : textEvents)
+        m_bus.connect(QString(), QString(), objectEvents, QLatin1String(signal), this,
+            SLOT(changed(QDBusMessage)));
 }
 
 AtspiTextChanges::~AtspiTextChanges()
 {
-    if (!m_listening)
-        return;
-    for (const auto& [event, signal] : textEvents) {
+    for (const auto& [event, signal] : textEvents)
         m_bus.disconnect(QString(), QString(), objectEvents, QLatin1String(signal), this,
             SLOT(changed(QDBusMessage)));
-        m_bus.asyncCall(
-            registryCall(QStringLiteral("DeregisterEvent"), { QString::fromLatin1(event) }));
-    }
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->live > 0)
+        request(m_bus, false);
+    m_state->live = 0;
 }
 
-void AtspiTextChanges::listen()
+void AtspiTextChanges::request(QDBusConnection& bus, bool listen)
 {
     for (const auto& [event, signal] : textEvents) {
-        m_bus.connect(QString(), QString(), objectEvents, QLatin1String(signal), this,
-            SLOT(changed(QDBusMessage)));
-        // Answered once the applications have been told: a call sent after reaches them after.
-        m_bus.call(registryCall(QStringLiteral("RegisterEvent"),
-                       { QString::fromLatin1(event), QStringList(), QString() }),
-            QDBus::Block, registerTimeoutMs);
+        if (listen) {
+            // Answered once the applications have been told: a call sent after reaches them
+            // after.
+            bus.call(registryCall(QStringLiteral("RegisterEvent"),
+                         { QString::fromLatin1(event), QStringList(), QString() }),
+                QDBus::Block, registerTimeoutMs);
+        } else {
+            bus.asyncCall(
+                registryCall(QStringLiteral("DeregisterEvent"), { QString::fromLatin1(event) }));
+        }
     }
 }
 
@@ -66,16 +72,23 @@ Accessibility::TextChangeWatch AtspiTextChanges::watch(
 {
     if (!m_bus.isConnected() || service.isEmpty())
         return nullptr;
-    bool first = false;
-    auto watch = std::make_shared<Watch>(Watch { service, std::move(onChange) });
-    {
-        std::lock_guard lock(m_mutex);
-        first = !std::exchange(m_listening, true);
-        std::erase_if(m_watches, [](const auto& weak) { return weak.expired(); });
-        m_watches.push_back(watch);
-    }
-    if (first)
-        listen();
+    const std::weak_ptr<State> state = m_state;
+    QDBusConnection bus = m_bus;
+    // The last watch to go asks the applications to stop.
+    std::shared_ptr<Watch> watch(
+        new Watch { service, std::move(onChange) }, [state, bus](Watch* gone) mutable {
+            delete gone;
+            if (const auto shared = state.lock()) {
+                std::lock_guard lock(shared->mutex);
+                if (shared->live > 0 && --shared->live == 0)
+                    request(bus, false);
+            }
+        });
+    std::lock_guard lock(m_state->mutex);
+    std::erase_if(m_state->watches, [](const auto& weak) { return weak.expired(); });
+    m_state->watches.push_back(watch);
+    if (m_state->live++ == 0)
+        request(m_bus, true);
     return watch;
 }
 
@@ -83,12 +96,13 @@ void AtspiTextChanges::changed(const QDBusMessage& message)
 {
     std::vector<std::shared_ptr<Watch>> told;
     {
-        std::lock_guard lock(m_mutex);
-        for (const auto& weak : m_watches) {
+        std::lock_guard lock(m_state->mutex);
+        for (const auto& weak : m_state->watches) {
             if (auto watch = weak.lock(); watch && watch->service == message.service())
                 told.push_back(std::move(watch));
         }
     }
+    // A watch dropped by its own call goes after the loop, outside the lock.
     for (const auto& watch : told)
         watch->onChange();
 }

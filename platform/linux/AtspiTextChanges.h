@@ -14,9 +14,10 @@
 namespace lumavert {
 
 // The bus's text-changed and caret-moved events, passed on to the watches of the application
-// that sent them. The registry asks applications for them from the first watch on, and the
-// request is answered before that watch returns: a write sent after it is told. Lives on a
-// thread with an event loop, which runs the watches' calls.
+// that sent them. The registry asks applications for them only while a watch lives: a terminal
+// printing a long log sends nothing between two writes. The request is answered before a watch
+// returns, so a write sent after it is told. Lives on a thread with an event loop, which runs
+// the watches' calls.
 class AtspiTextChanges final : public QObject
 {
     Q_OBJECT
@@ -37,12 +38,17 @@ private:
         QString service;
         std::function<void()> onChange;
     };
-    void listen();
+    // Shared with the watches, which may outlive this.
+    struct State
+    {
+        std::mutex mutex;
+        int live = 0;
+        std::vector<std::weak_ptr<Watch>> watches;
+    };
+    static void request(QDBusConnection& bus, bool listen);
 
     QDBusConnection m_bus;
-    std::mutex m_mutex;
-    bool m_listening = false;
-    std::vector<std::weak_ptr<Watch>> m_watches;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 } // namespace lumavert
