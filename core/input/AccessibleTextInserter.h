@@ -16,8 +16,8 @@
 
 namespace lumavert {
 
-// One accessibility insertion into the focused element of the target: it checks that the
-// element's value really changed and keeps a receipt for the correction watcher. Used on the
+// One accessibility insertion into the focused element of the target: it counts only once the
+// field is seen to hold the text, and keeps a receipt for the correction watcher. Used on the
 // main thread only.
 class AccessibleTextInserter
 {

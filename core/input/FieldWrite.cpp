@@ -62,11 +62,6 @@ FieldWrite::~FieldWrite()
     m_listener->waiting.reset();
 }
 
-bool FieldWrite::told() const
-{
-    return m_listener->events > 0;
-}
-
 FieldWrite::Seen FieldWrite::readAndJudge()
 {
     m_lastRead = m_accessibility.value(m_element, m_timeout);
@@ -100,8 +95,9 @@ QCoro::Task<FieldWrite::Seen> FieldWrite::settle(
         co_return seen;
     const qint64 deadline = m_clock.monotonicMs() + bound.count();
     while (m_watch) {
+        // A field that keeps changing (a busy page) still ends at the bound.
         const auto left = std::chrono::milliseconds(deadline - m_clock.monotonicMs());
-        if (!co_await nextEvent(left))
+        if (left <= std::chrono::milliseconds(0) || !co_await nextEvent(left))
             break;
         if (seen = readAndJudge(); landed(seen))
             co_return seen;

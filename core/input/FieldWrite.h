@@ -66,17 +66,12 @@ public:
         std::optional<QString> after = std::nullopt, std::chrono::milliseconds bound = settleBound);
     // The field's text as last read.
     const std::optional<QString>& lastRead() const { return m_lastRead; }
-    // Whether the application told of any text change since the write began.
-    bool told() const;
-    // Whether the backend hears text events at all.
-    bool hearsEvents() const { return m_watch != nullptr; }
 
     // Puts back what a lone delete took, where it was; whether the field then holds what it
     // held before the write.
     QCoro::Task<bool> putBack();
 
     const Expected& expected() const { return m_expected; }
-    const Accessibility::Element& element() const { return m_element; }
 
 private:
     struct Listener;

@@ -1,7 +1,14 @@
 #include "core/input/FieldWrite.h"
 
-#include <gtest/gtest.h>
+#include "platform/fake/FakeClock.h"
 
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace lumavert::test {
@@ -41,6 +48,52 @@ TEST(FieldWrite, whatTheFieldHoldsTellsHowTheWriteEnded)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FieldWrite::judge(c.expected, c.after), c.seen);
     }
+}
+
+// A page that keeps changing elsewhere tells of a change at every read: the check still ends
+// at its bound, with the read that decides.
+class BusyPage final : public Accessibility
+{
+public:
+    std::optional<Element> focusedElement(Timeout) override { return std::nullopt; }
+    std::optional<qint32> processID(const Element&, Timeout) override { return std::nullopt; }
+    std::optional<Role> role(const Element&, Timeout) override { return std::nullopt; }
+    std::optional<bool> isEditable(const Element&, Timeout) override { return std::nullopt; }
+    std::optional<QString> value(const Element&, Timeout) override
+    {
+        ++reads;
+        if (onChange)
+            onChange();
+        return QStringLiteral("Hello ");
+    }
+    std::optional<Range> selectedRange(const Element&, Timeout) override { return std::nullopt; }
+    bool canSetSelectedText(const Element&, Timeout) override { return true; }
+    bool setSelectedText(const Element&, const QString&, Timeout) override { return true; }
+    TextChangeWatch watchTextChanges(const Element&, std::function<void()> told) override
+    {
+        onChange = std::move(told);
+        return std::make_shared<int>(0);
+    }
+
+    std::function<void()> onChange;
+    int reads = 0;
+};
+
+TEST(FieldWrite, aFieldThatKeepsChangingEndsAtTheBound)
+{
+    BusyPage page;
+    FakeClock clock;
+    FieldWrite write(page, clock, { QStringLiteral("page"), QStringLiteral("/doc") },
+        { QStringLiteral("Hello "), { 6, 0 }, QStringLiteral("world") },
+        std::chrono::milliseconds(100));
+    auto task = write.settle();
+    for (int step = 0; step < 200 && !task.isReady(); ++step) {
+        QCoreApplication::processEvents();
+        clock.advance(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(task.isReady());
+    EXPECT_EQ(QCoro::waitFor(std::move(task)), Seen::unchanged);
+    EXPECT_LE(clock.monotonicMs(), FieldWrite::settleBound.count() + FieldWrite::frame.count());
 }
 
 } // namespace
