@@ -23,7 +23,7 @@ public:
     // did not land waits it out: one that did is seen at its event.
     static constexpr std::chrono::milliseconds settleBound { 250 };
     // A paste lands after the target has read the clipboard and turned its loop.
-    static constexpr std::chrono::milliseconds pasteBound { 500 };
+    static constexpr std::chrono::milliseconds pasteBound { 250 };
     // A toolkit may publish its text a frame after telling of it.
     static constexpr std::chrono::milliseconds frame { 16 };
 

@@ -71,8 +71,12 @@ std::optional<std::pair<Accessibility::Element, FieldWrite::Expected>> pasteExpe
     const std::optional<Accessibility::Element> element = removed
         ? std::optional(removed->element)
         : (read ? std::optional(read->element) : std::nullopt);
-    if (!element || !read || read->role == Accessibility::Role::terminal
-        || AccessibleTextInserter::isSecure(read->role) || !read->value)
+    // A page's document does not hold what its fields hold: only a field is read back.
+    using Role = Accessibility::Role;
+    const bool field = read
+        && (read->role == Role::textField || read->role == Role::textArea
+            || read->role == Role::searchField || read->role == Role::comboBox);
+    if (!element || !read || !read->value || (!removed && !field))
         return std::nullopt;
     if (accessibility.focusedElement(timeout) != *element)
         return std::nullopt;
@@ -236,6 +240,14 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
             qCInfo(Log::insertion()).noquote() << "pasted — the field can't be read back";
             if (place)
                 trail->note(*place, text);
+            co_return InsertionOutcome::inserted;
+        }
+        // Where the selection went for nothing, a field that still shows just that took none
+        // of the paste either.
+        if (!removed || seen != FieldWrite::Seen::unchanged) {
+            // Read by the target, so never offered a second time: a toolkit may show it later.
+            qCInfo(Log::insertion()).noquote()
+                << "pasted — read by the target, not yet seen in the field";
             co_return InsertionOutcome::inserted;
         }
         qCInfo(Log::insertion()).noquote()

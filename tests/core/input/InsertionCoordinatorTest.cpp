@@ -452,7 +452,7 @@ const RoadCase roadCases[] = {
             targetField(f).onSet = OnSet::deleteOnly;
         },
         "HELLO", Outcome::inserted, "Say HELLO to all.", true, "HELLO" },
-    { "aDeleteNoPasteFollowedIsPutBack",
+    { "aDeleteNoPasteReadIsPutBack",
         [](auto& f) {
             selectHello(f);
             targetField(f).onSet = OnSet::deleteOnly;
@@ -477,12 +477,20 @@ const RoadCase roadCases[] = {
             };
         },
         "HELLO", Outcome::fellBackToClipboard, "Say hello to all.", false, "HELLO" },
-    { "aPasteTheFieldNeverShowsIsCopied",
+    // The target read the paste: never offered again, though the field does not show it.
+    { "aPasteTheTargetReadIsNeverOfferedAgain",
         [](auto& f) {
             targetField(f).settable = false;
             f.pasteTakenByField = false;
         },
-        "world", Outcome::fellBackToClipboard, "Hello ", true, "world" },
+        "world", Outcome::inserted, "Hello ", true, "world" },
+    { "aDeleteThePasteDidNotFollowIsPutBack",
+        [](auto& f) {
+            selectHello(f);
+            targetField(f).onSet = OnSet::deleteOnly;
+            f.pasteTakenByField = false;
+        },
+        "HELLO", Outcome::fellBackToClipboard, "Say hello to all.", true, "HELLO" },
 };
 
 TEST_P(InsertionRoadTest, reportsTheRoadThatLandedAndWritesOnce)
