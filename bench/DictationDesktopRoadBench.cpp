@@ -135,7 +135,7 @@ int main(int argc, char** argv)
         return 1;
     }
     DictationController::Options options;
-    options.apiKey = [] { return std::optional<QString>(test::kTestKey); };
+    options.apiKey = [] { return std::optional(SecretBytes::fromUtf16(test::kTestKey)); };
     options.historyPath = home.filePath(QStringLiteral("history.sqlite"));
     AppServices root;
     DictationController controller(root.dictation(std::move(options)));

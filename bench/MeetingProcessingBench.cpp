@@ -137,7 +137,8 @@ public:
     std::unique_ptr<MeetingNotesClient> make() override
     {
         return std::make_unique<MeetingNotesClient>(
-            endpoint, [] { return std::optional<QString>(QStringLiteral("bench-key")); },
+            endpoint,
+            [] { return std::optional(SecretBytes::fromUtf16(QStringLiteral("bench-key"))); },
             Clock::system());
     }
     QUrl endpoint;
@@ -265,7 +266,8 @@ int main(int argc, char** argv)
         InstantServer instant;
         MeetingNotesClient client(
             instant.server.endpoint(),
-            [] { return std::optional<QString>(QStringLiteral("bench-key")); }, Clock::system());
+            [] { return std::optional(SecretBytes::fromUtf16(QStringLiteral("bench-key"))); },
+            Clock::system());
         const double cpuBefore = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         const bool done = QCoro::waitFor(reference(client, store, again));

@@ -69,7 +69,7 @@ public:
     std::unique_ptr<MeetingNotesClient> make() override
     {
         return std::make_unique<MeetingNotesClient>(
-            QUrl(QStringLiteral("http://127.0.0.1:9")), [] { return std::optional<QString>(); },
+            QUrl(QStringLiteral("http://127.0.0.1:9")), [] { return std::optional<SecretBytes>(); },
             Clock::system());
     }
 };

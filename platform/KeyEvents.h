@@ -158,6 +158,17 @@ public:
     virtual bool canSwallow() const { return true; }
     // Whether this keyboard ever reports the key (most PC keyboards never send fn).
     virtual bool canObserve(Key key) const = 0;
+    // Whether the keys pressed while the talk key is held are told; where not, a release of the
+    // talk key may be another key of a shortcut going up with the talk key still held.
+    virtual bool seesOtherKeys() const { return true; }
+    // Whether the talk key's release is told. Where it is not (a desktop whose shortcuts tell
+    // presses only), each press stands for a press and a release in turn: the key starts a
+    // dictation and the next press ends it. Callable from any thread.
+    virtual bool tellsReleases() const { return true; }
+    // How the desktop names the keys that fire `key`, where the desktop binds them and the user
+    // may have chosen others in its settings; empty where the key goes by its own name. Callable
+    // from any thread.
+    virtual QString desktopKeyName(Key) const { return {}; }
 
     // How many times the left mouse button went down since the tap started (any device, any
     // window), so that a caller noting the count can tell whether the user clicked since;

@@ -43,6 +43,15 @@ public:
     // without data control keeps an X11 client's clipboard from its Wayland windows: a paste
     // there would give them the user's older clipboard.
     virtual bool reachesOtherApplications() const { return true; }
+    // Calls `asked` on the main thread, after the answer, when another application next asks
+    // which types the content holds, as X clients do when the clipboard changes hands; a later
+    // call replaces the earlier `asked`. False, and `asked` is never called, where the backend
+    // cannot tell.
+    virtual bool whenTypesAsked(std::function<void()> asked)
+    {
+        (void)asked;
+        return false;
+    }
 
     // The process's clipboard, installed at start-up; until then one that holds nothing.
     static std::shared_ptr<Pasteboard> current();

@@ -8,12 +8,11 @@ namespace {
 class UnavailableSecretStore final : public SecretStore
 {
 public:
-    tl::expected<std::optional<QByteArray>, Error> lookup(const Attributes&) override
+    tl::expected<std::optional<SecretBytes>, Error> lookup(const Attributes&) override
     {
         return tl::make_unexpected(error());
     }
-    tl::expected<QString, Error> store(
-        const Attributes&, const QString&, const QByteArray&) override
+    tl::expected<QString, Error> store(const Attributes&, const QString&, QByteArrayView) override
     {
         return tl::make_unexpected(error());
     }

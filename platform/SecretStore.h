@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QByteArray>
+#include "core/base/SecretBytes.h"
+
+#include <QByteArrayView>
 #include <QMap>
 #include <QString>
 
@@ -34,12 +36,13 @@ public:
     virtual ~SecretStore() = default;
 
     // The secret of an item with exactly these attributes; nothing when there is none.
-    virtual tl::expected<std::optional<QByteArray>, Error> lookup(const Attributes& attributes) = 0;
+    virtual tl::expected<std::optional<SecretBytes>, Error> lookup(const Attributes& attributes)
+        = 0;
     // Stores the secret in the default collection, replacing an item with the same attributes
     // there. A keyring without one is asked to create it, which lets the desktop ask the user
     // (and blocks until they answer). Answers an identifier of the stored item.
     virtual tl::expected<QString, Error> store(
-        const Attributes& attributes, const QString& label, const QByteArray& secret)
+        const Attributes& attributes, const QString& label, QByteArrayView secret)
         = 0;
     // Removes every item with these attributes, in any collection, except the item `keep` (an
     // identifier from store()). Answers how many were removed.

@@ -87,9 +87,10 @@ QString AgentController::unusableMessage()
 
 QString AgentController::screenOffAnswer()
 {
+    // The desktop's screenshots stand in for Screen Recording, which Linux has not.
     return QStringLiteral("I couldn't see your screen, so I can't answer that yet. Turn on "
-                          "Screen Recording for ")
-        + productName + QStringLiteral(", then ask again.");
+                          "screenshots for ")
+        + productName + QStringLiteral(" in its settings, then ask again.");
 }
 
 bool AgentController::agentEnabled()

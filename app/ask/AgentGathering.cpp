@@ -300,9 +300,10 @@ QCoro::Task<void> AgentController::gather(Run& run)
         request.screenshots = run.capture ? int(run.capture->shots.size()) : 0;
         request.pointer = run.capture ? run.capture->pointer : std::nullopt;
     }
+    // A picture refused or failed on the way is said as a missing permission is: the answer
+    // that needed the screen says it could not see it, instead of guessing without it.
     request.screenUnavailable = request.screenshots == 0 && seesScreen(m_privacy)
-        && SettingsStore().askSeesScreen() && m_services.surroundings
-        && !m_services.surroundings->screenRecordingAllowed();
+        && SettingsStore().askSeesScreen() && m_services.surroundings;
     if (m_activity)
         m_activity->before = AgentFieldAccess::isBlank(selection) ? std::nullopt : selection;
 

@@ -9,6 +9,7 @@
 #include "core/base/WritingToolsError.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/SendLedger.h"
+#include "core/input/PasteKeys.h"
 
 #include <QLocale>
 
@@ -779,17 +780,23 @@ QCoro::Task<> AskController::insertTask(QPointer<AskController> self, Inserting 
         const InsertionOutcome outcome = co_await in.services.inserter->insert(in.text, context);
         if (!self)
             co_return;
+        // The keys of where the text waits: the target, or where the user went.
+        const QString keys = PasteKeys::name(outcome == InsertionOutcome::frontmostChanged
+                ? PasteKeys::ofFront(workspace)
+                : PasteKeys::of(context.targetAppBundleID));
         switch (outcome) {
         case InsertionOutcome::inserted:
             emit self->noticeRequested(QStringLiteral("Inserted"));
             break;
         case InsertionOutcome::frontmostChanged:
         case InsertionOutcome::fellBackToClipboard:
-            emit self->noticeRequested(QStringLiteral("Copied — press Ctrl+V to paste"));
+            emit self->noticeRequested(
+                QStringLiteral("Copied — press ") + keys + QStringLiteral(" to paste"));
             break;
         case InsertionOutcome::blockedSecureField:
             self->putOnPasteboard(in.text);
-            emit self->noticeRequested(QStringLiteral("Can't type here. Copied — press Ctrl+V."));
+            emit self->noticeRequested(
+                QStringLiteral("Can't type here. Copied — press ") + keys + QStringLiteral("."));
             break;
         }
     } else {

@@ -9,6 +9,7 @@
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/dictation/PillActionTargets.h"
 #include "app/dictation/PillTimers.h"
+#include "app/dictation/TalkKeyState.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/news/NewsHost.h"
@@ -26,12 +27,12 @@
 #include "core/foundation/SettingsStore.h"
 #include "core/history/HistoryStore.h"
 #include "core/input/EventTapEngine.h"
+#include "core/input/PasteKeys.h"
 #include "platform/Accessibility.h"
 #include "platform/PowerState.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQuickWindow>
@@ -206,11 +207,12 @@ void DictationController::configureEngine()
 
 void DictationController::refreshReadiness()
 {
-    if (!m_engine->start()) {
+    const bool running = m_engine->start();
+    TalkKeyState::shared().setUnavailable(!running);
+    if (!running) {
         // The tap runs without any permission on X11: when accessibility is granted, the key
         // itself is what failed.
-        publishReadiness(accessibilityTrusted() ? QStringLiteral("The talk key isn't available")
-                                                : grantAccessibility,
+        publishReadiness(accessibilityTrusted() ? TalkKeyState::statusLine() : grantAccessibility,
             DictationPill::StatusItem::attention);
         return;
     }
@@ -449,6 +451,10 @@ void DictationController::land(const DictationLanding& landing)
 
     LandingText::Facts facts;
     facts.landing = landing;
+    // The text waits for the application the user went to.
+    if (outcome == DictationOutcome::awaitingChip)
+        facts.landing.pasteKeys = PasteKeys::ofFront(
+            m_options.workspace ? *m_options.workspace : *Workspace::current());
     facts.canUndo = m_landingKeeper && m_landingKeeper->keep(landing);
     facts.microphoneAuthorized = microphoneAuthorized();
     facts.consecutiveSilentSessions = m_consecutiveSilentSessions;
@@ -534,8 +540,10 @@ void DictationController::setMeetingIslandSource(MeetingIslandSource* source)
 
 RestingPill::Inputs DictationController::restingPillInputs() const
 {
-    return RestingPill::current(
+    RestingPill::Inputs inputs = RestingPill::current(
         meetingRecording(), MeetingNewsServices::current().card->content().has_value());
+    inputs.talkKeyUnavailable = TalkKeyState::shared().unavailable();
+    return inputs;
 }
 
 DictationPill::State DictationController::restingPillState() const
@@ -652,35 +660,34 @@ bool DictationController::startHandsFree(SessionPurpose purpose)
         showNotice(LumavertPause::shared().refusal(), std::nullopt, 2);
         return false;
     }
-    if (m_engineActive) {
-        switch (purpose) {
-        case SessionPurpose::dictation: {
-            // Whether a dictation began, not whether the request was made.
-            const bool began = m_coordinator->handle(HotkeyIntent::begin);
-            if (began)
-                m_coordinator->handle(HotkeyIntent::lockIn);
-            return began;
+    // The talk key is one road among several: a tap that failed leaves the others open.
+    if (!m_engineActive) {
+        if (!apiKey() && !SettingsStore().hasCompletedOnboarding()) {
+            showOnboarding();
+            return false;
         }
-        case SessionPurpose::agent:
-            return m_coordinator->beginAgentHandsFree();
-        default:
-            if (!m_coordinator->beginTranscriptOnly(purpose))
-                return false;
+        if (!accessibilityTrusted() || !microphoneAuthorized()) {
+            showOnboarding();
+            explainNotReady();
+            return false;
+        }
+    }
+    switch (purpose) {
+    case SessionPurpose::dictation: {
+        // Whether a dictation began, not whether the request was made.
+        const bool began = m_coordinator->handle(HotkeyIntent::begin);
+        if (began)
             m_coordinator->handle(HotkeyIntent::lockIn);
-            return true;
-        }
+        return began;
     }
-    if (!apiKey() && !SettingsStore().hasCompletedOnboarding()) {
-        showOnboarding();
-        return false;
+    case SessionPurpose::agent:
+        return m_coordinator->beginAgentHandsFree();
+    default:
+        if (!m_coordinator->beginTranscriptOnly(purpose))
+            return false;
+        m_coordinator->handle(HotkeyIntent::lockIn);
+        return true;
     }
-    if (accessibilityTrusted() && microphoneAuthorized()) {
-        QApplication::beep();
-        return false;
-    }
-    showOnboarding();
-    explainNotReady();
-    return false;
 }
 
 void DictationController::handle(HotkeyIntent intent)
@@ -707,15 +714,25 @@ void DictationController::handle(HotkeyIntent intent)
             emit onboardingTalkKeyHeld(true);
             return;
         }
+        // A recording the key's grammar does not hold (the pill, a shortcut or a panel started
+        // it) would otherwise turn every later press away: the press ends it, and its release
+        // is nobody's.
+        const DictationState::Kind running = m_coordinator->state().kind();
+        if (running == DictationState::Kind::recording
+            || running == DictationState::Kind::warming) {
+            m_engine->resetGrammar();
+            m_coordinator->handle(HotkeyIntent::finalize);
+            return;
+        }
         if (LumavertPause::shared().isPaused()) {
             m_engine->resetGrammar();
             showNotice(LumavertPause::shared().refusal(), std::nullopt, 2);
             return;
         }
-        if (m_neighbours && m_neighbours->writingToolsTakeTalkKey()) {
-            m_engine->resetGrammar();
+        // The panel's spoken instruction belongs to this press: the grammar keeps it, so the
+        // release ends it and only a double tap locks it.
+        if (m_neighbours && m_neighbours->writingToolsTakeTalkKey())
             return;
-        }
     }
     const bool taken = m_coordinator->handle(intent);
     if (intent == HotkeyIntent::begin && !taken)
@@ -775,7 +792,7 @@ bool DictationController::microphoneAuthorized() const
     return m_options.microphoneAuthorized ? m_options.microphoneAuthorized() : true;
 }
 
-std::optional<QString> DictationController::apiKey() const
+std::optional<SecretBytes> DictationController::apiKey() const
 {
     return m_options.apiKey ? m_options.apiKey() : KeychainStore::apiKey();
 }

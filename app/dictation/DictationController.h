@@ -11,6 +11,7 @@
 #include "app/pill/MeetingIslandSource.h"
 #include "app/pill/RestingPill.h"
 #include "core/base/CancelToken.h"
+#include "core/base/SecretBytes.h"
 #include "core/base/TextModel.h"
 #include "core/dictation/DictationCoordinator.h"
 #include "core/foundation/HotkeyKey.h"
@@ -78,7 +79,7 @@ public:
         std::shared_ptr<HistoryStore> history;
         // The context the root built, whose selection an undo reads; null when one was given.
         std::shared_ptr<FocusedContext> focusedContext;
-        std::function<std::optional<QString>()> apiKey;
+        std::function<std::optional<SecretBytes>()> apiKey;
         // Empty: granted.
         std::function<bool()> accessibilityTrusted;
         std::function<bool()> microphoneAuthorized;
@@ -169,7 +170,7 @@ public:
     // What the resting pill's titles read when they are shown: the keys as set now and whether
     // a meeting records.
     RestingPill::Inputs restingPillInputs() const;
-    std::optional<QString> apiKey() const;
+    std::optional<SecretBytes> apiKey() const;
     void handleToolbarItem(std::optional<RestingPill::ToolbarItem> item);
     void settingChanged(const std::optional<QString>& key);
     void restPillAfterMeeting();

@@ -48,7 +48,8 @@ std::optional<LiveSessionFactory::Plan> LiveSessionFactory::plan() const
         return std::nullopt;
 
     Plan plan;
-    plan.key = *key;
+    // The live connection's handshake takes the key as text.
+    plan.key = key->toString();
     plan.setup.model = model;
     plan.setup.smart = settings.writingMode() != WritingMode::exact;
     plan.setup.customVocabulary

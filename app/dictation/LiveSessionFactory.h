@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/SecretBytes.h"
 #include "core/cloud/LiveProtocol.h"
 #include "core/cloud/LiveTransport.h"
 #include "core/dictation/LiveTranscribing.h"
@@ -21,7 +22,7 @@ public:
     struct Dependencies
     {
         // Empty: the keyring.
-        std::function<std::optional<QString>()> apiKey;
+        std::function<std::optional<SecretBytes>()> apiKey;
         // Empty: a web socket to the configured live endpoint, sending `key`.
         std::function<std::shared_ptr<LiveTransport>(QString key)> transport;
         // Empty: the standard defaults, where the live statistics are kept.

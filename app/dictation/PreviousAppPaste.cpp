@@ -11,6 +11,16 @@ PreviousAppPaste::PreviousAppPaste(Dependencies dependencies, QObject* parent)
 {
 }
 
+QString PreviousAppPaste::copiedText(PasteShortcut keys)
+{
+    return QStringLiteral("Copied — press ") + PasteKeys::name(keys) + QStringLiteral(" to paste");
+}
+
+QString PreviousAppPaste::clickFirstText(PasteShortcut keys)
+{
+    return QStringLiteral("Copied — click where it goes, then press ") + PasteKeys::name(keys);
+}
+
 DictationContext PreviousAppPaste::contextFor(
     const std::optional<Workspace::RunningApplication>& app)
 {
@@ -32,7 +42,7 @@ void PreviousAppPaste::pasteIntoPreviousApp(const QString& text)
     const auto target = m_dependencies.previous ? m_dependencies.previous->app() : std::nullopt;
     if (!target) {
         emit copyRequested(text);
-        emit noticeRequested(copiedText, 3);
+        emit noticeRequested(copiedText(), 3);
         return;
     }
     m_inFlight = true;
@@ -61,7 +71,7 @@ QCoro::Task<void> PreviousAppPaste::goBack(QString text, Workspace::RunningAppli
     if (!front) {
         qCInfo(Log::insertion) << "paste into previous app: it never came to the front — copied";
         emit copyRequested(text);
-        emit noticeRequested(copiedText, 3);
+        emit noticeRequested(copiedText(PasteKeys::ofFront(*m_dependencies.workspace)), 3);
         m_inFlight = false;
         co_return;
     }
@@ -79,14 +89,14 @@ QCoro::Task<void> PreviousAppPaste::goBack(QString text, Workspace::RunningAppli
     if (!editable) {
         qCInfo(Log::insertion) << "paste into previous app: no focused text field — copied";
         emit copyRequested(text);
-        emit noticeRequested(clickFirstText, 4);
+        emit noticeRequested(clickFirstText(PasteKeys::of(target.bundleIdentifier)), 4);
         m_inFlight = false;
         co_return;
     }
     const InsertionOutcome outcome = co_await m_dependencies.insert(text, contextFor(target));
     if (!self)
         co_return;
-    showPasteOutcome(outcome);
+    showPasteOutcome(outcome, PasteKeys::of(target.bundleIdentifier));
     m_inFlight = false;
 }
 
@@ -106,18 +116,20 @@ QCoro::Task<void> PreviousAppPaste::insertInFront(
     const InsertionOutcome outcome = co_await m_dependencies.insert(text, contextFor(app));
     if (!self)
         co_return;
-    showPasteOutcome(outcome);
+    showPasteOutcome(outcome, PasteKeys::of(app ? app->bundleIdentifier : QString()));
     m_inFlight = false;
 }
 
-void PreviousAppPaste::showPasteOutcome(InsertionOutcome outcome)
+void PreviousAppPaste::showPasteOutcome(InsertionOutcome outcome, PasteShortcut keys)
 {
     switch (outcome) {
     case InsertionOutcome::inserted:
         return;
     case InsertionOutcome::frontmostChanged:
+        emit noticeRequested(copiedText(PasteKeys::ofFront(*m_dependencies.workspace)), 3);
+        return;
     case InsertionOutcome::fellBackToClipboard:
-        emit noticeRequested(copiedText, 3);
+        emit noticeRequested(copiedText(keys), 3);
         return;
     case InsertionOutcome::blockedSecureField:
         emit noticeRequested(secureText, 3);

@@ -3,6 +3,7 @@
 #include "app/dictation/PreviousApp.h"
 #include "core/base/DictationContext.h"
 #include "core/base/InsertionOutcome.h"
+#include "core/input/PasteKeys.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/Workspace.h"
@@ -45,9 +46,9 @@ public:
     static constexpr int focusRetryMs = 250;
     static constexpr Accessibility::Timeout focusTimeout { 1000 };
 
-    static inline const QString copiedText = QStringLiteral("Copied — press Ctrl+V to paste");
-    static inline const QString clickFirstText
-        = QStringLiteral("Copied — click where it goes, then press Ctrl+V");
+    // The advice names the keys that paste where the text is to go.
+    static QString copiedText(PasteShortcut keys = PasteShortcut::standard);
+    static QString clickFirstText(PasteShortcut keys = PasteShortcut::standard);
     static inline const QString secureText
         = QStringLiteral("Can't type in this field. Nothing pasted.");
 
@@ -59,7 +60,8 @@ public:
     // Into the front application (none: whatever holds the focus).
     void insertIntoFrontApp(
         const QString& text, const std::optional<Workspace::RunningApplication>& app);
-    void showPasteOutcome(InsertionOutcome outcome);
+    // `keys` paste into the target the text was meant for.
+    void showPasteOutcome(InsertionOutcome outcome, PasteShortcut keys);
 
     static DictationContext contextFor(const std::optional<Workspace::RunningApplication>& app);
 

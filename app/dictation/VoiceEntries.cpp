@@ -1,7 +1,6 @@
 #include "app/dictation/VoiceEntries.h"
 
 #include "app/dictation/DictationController.h"
-#include "app/dictation/LumavertPause.h"
 #include "core/base/Intent.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/UserDefaults.h"
@@ -30,9 +29,9 @@ VoiceEntries::~VoiceEntries()
 
 bool VoiceEntries::startVoiceInstruction()
 {
-    if (LumavertPause::shared().isPaused() || !m_dictation.engineActive())
-        return false;
-    return m_dictation.coordinator().beginTranscriptOnly(SessionPurpose::instruction);
+    // Asked for by a press of the talk key, once the routing has heard out a pause: the press
+    // holds the session, so that letting go ends it.
+    return m_dictation.coordinator().beginHeld(SessionPurpose::instruction);
 }
 
 void VoiceEntries::cancelVoiceInstruction()

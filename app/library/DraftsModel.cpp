@@ -1,11 +1,14 @@
 #include "app/library/DraftsModel.h"
 
 #include "app/library/DraftEditorRegistry.h"
+#include "app/pill/TextDirection.h"
 #include "core/base/SavePacing.h"
+#include "core/base/Text.h"
 #include "core/base/WritingToolsError.h"
 #include "core/history/DraftText.h"
 #include "core/writing/WritingToolsEngine.h"
 
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -59,6 +62,19 @@ DraftsModel::~DraftsModel()
     m_lifetime.cancel();
 }
 
+QString DraftsModel::dayLabel(const QDateTime& date, const QDateTime& now)
+{
+    const QDate day = date.toLocalTime().date();
+    const QDate today = now.toLocalTime().date();
+    if (day == today)
+        return QStringLiteral("Today");
+    if (day == today.addDays(-1))
+        return QStringLiteral("Yesterday");
+    const QLocale locale;
+    return locale.toString(
+        day, day.year() == today.year() ? QStringLiteral("MMM d") : QStringLiteral("MMM d, yyyy"));
+}
+
 int DraftsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_visible.size());
@@ -83,6 +99,14 @@ QVariant DraftsModel::data(const QModelIndex& index, int role) const
         return draft.id == m_current.id;
     case WordCountRole:
         return DraftText::wordCount(draft);
+    case DayRole:
+        return dayLabel(draft.updated, m_clock.now());
+    case TimeRole: {
+        const QLocale locale;
+        return locale.toString(draft.updated.toLocalTime().time(), Text::shortTimeFormat(locale));
+    }
+    case RightToLeftRole:
+        return TextDirection::isRightToLeft(draft.text);
     default:
         return {};
     }
@@ -91,7 +115,8 @@ QVariant DraftsModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> DraftsModel::roleNames() const
 {
     return { { IdRole, "draftId" }, { TitleRole, "title" }, { PreviewRole, "preview" },
-        { PinnedRole, "pinned" }, { CurrentRole, "isCurrent" }, { WordCountRole, "wordCount" } };
+        { PinnedRole, "pinned" }, { CurrentRole, "isCurrent" }, { WordCountRole, "wordCount" },
+        { DayRole, "day" }, { TimeRole, "time" }, { RightToLeftRole, "rightToLeft" } };
 }
 
 void DraftsModel::load()

@@ -47,6 +47,9 @@ public:
         PinnedRole,
         CurrentRole,
         WordCountRole,
+        DayRole,
+        TimeRole,
+        RightToLeftRole,
     };
 
     static constexpr std::chrono::milliseconds saveDelay { 600 };
@@ -55,6 +58,9 @@ public:
     static constexpr std::chrono::milliseconds longestUnsaved { 2000 };
     static constexpr std::chrono::milliseconds undoWindow { 8000 };
     static inline const QString saveFailedText = QStringLiteral("Couldn't save this draft.");
+
+    // A card's day: "Today", "Yesterday", the month and day this year, else with the year too.
+    static QString dayLabel(const QDateTime& date, const QDateTime& now);
 
     DraftsModel(std::shared_ptr<DraftStoring> store, Clock& clock, QObject* parent = nullptr);
     ~DraftsModel() override;

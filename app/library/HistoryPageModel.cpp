@@ -1,5 +1,6 @@
 #include "app/library/HistoryPageModel.h"
 
+#include "app/dictation/TalkKeyState.h"
 #include "app/library/AgentHistoryRow.h"
 
 #include "core/base/HandOver.h"
@@ -216,6 +217,8 @@ HistoryPageModel::HistoryPageModel(Services services, QObject* parent)
     m_section = HistoryTexts::sectionFromRaw(m_defaults->string(sectionKey).value_or(QString()));
     m_blockedHints = ContextHintsStore::blocked();
     connect(m_player, &HistoryAudioPlayer::playingChanged, this, &HistoryPageModel::rebuildRows);
+    // The page names the key to hold, or what to do while none is heard.
+    connect(&TalkKeyState::shared(), &TalkKeyState::changed, this, &HistoryPageModel::viewChanged);
     // At most one entry is open, an agent entry or a dictation.
     connect(this, &HistoryPageModel::expandedChanged, this, [this] {
         for (auto it = m_agentRows.cbegin(); it != m_agentRows.cend(); ++it)
@@ -283,10 +286,14 @@ QVariantMap HistoryPageModel::texts() const
 {
     const int failed = failedCount();
     const auto empty = HistoryTexts::filteredEmpty(m_query, m_filter, m_audioRetentionDays);
+    const bool keyUnavailable = TalkKeyState::shared().unavailable();
     return {
         { QStringLiteral("hotkeyName"), m_hotkeyName },
+        { QStringLiteral("talkKeyUnavailable"), keyUnavailable },
         { QStringLiteral("subtitle"),
-            QStringLiteral("Hold ") + m_hotkeyName + QStringLiteral(" anywhere and talk.") },
+            keyUnavailable
+                ? TalkKeyState::advice()
+                : QStringLiteral("Hold ") + m_hotkeyName + QStringLiteral(" anywhere and talk.") },
         { QStringLiteral("retentionSummary"),
             QStringLiteral("Stays on this computer · ")
                 + HistoryTexts::retentionSummary(m_audioRetentionDays) },
@@ -778,10 +785,21 @@ QVariantMap HistoryPageModel::details(const QString& id)
     QVariantMap result;
     const auto meta = SessionMeta::read(found->folder);
     if (meta) {
-        result.insert(QStringLiteral("why"), HistoryWhy::lines(*meta, {}));
-        if (meta->translation == QStringLiteral("done"))
+        QSet<QString> learned;
+        for (const DictionaryEntry& entry : DictionaryStore::entries())
+            if (entry.isLearned())
+                learned.insert(Text::lowercased(entry.term));
+        result.insert(QStringLiteral("why"), HistoryWhy::lines(*meta, learned));
+        const bool translated = meta->translation == QStringLiteral("done");
+        if (translated)
             result.insert(QStringLiteral("translated"), true);
-        if (meta->spokenTranscript && meta->translation == QStringLiteral("done"))
+        // A text that was translated or organised reads unlike what was said; a finishing that
+        // failed left the spoken text as it was.
+        const QString finishing = meta->finishing.value_or(QString());
+        const bool finished
+            = finishing != QStringLiteral("failed") && finishing != QStringLiteral("timeout");
+        if (meta->spokenTranscript && finished
+            && (translated || finishing.contains(QStringLiteral("organize"))))
             result.insert(QStringLiteral("spokenBeforeTranslation"), *meta->spokenTranscript);
         // The heard side of each rule: a respelled word, not one the clean-up cut.
         QStringList respelled;
@@ -808,10 +826,12 @@ QVariantMap HistoryPageModel::details(const QString& id)
     result.insert(QStringLiteral("hints"), hints);
     result.insert(QStringLiteral("sent"), lines.sent);
     result.insert(QStringLiteral("kept"), lines.kept);
-    if (found->pipelineSeconds)
-        result.insert(QStringLiteral("timing"),
-            QStringLiteral("Ready %1 s after you let go")
-                .arg(QLocale().toString(*found->pipelineSeconds, 'f', 1)));
+    result.insert(
+        QStringLiteral("timing"), HistoryTexts::timingLine(*found, m_audioIDs.contains(id)));
+    result.insert(QStringLiteral("spokenRightToLeft"),
+        HistoryTexts::isRightToLeft(found->rawTranscript.value_or(QString())));
+    if (const auto error = HistoryTexts::fullErrorMessage(*found))
+        result.insert(QStringLiteral("fullError"), *error);
     m_details.insert(id, result);
     return result;
 }
@@ -849,7 +869,8 @@ QVariantList HistoryPageModel::cutSegments(const QString& id)
         if (code == QLatin1String(skip))
             return {};
     const QVariantMap more = details(id);
-    if (more.value(QStringLiteral("translated")).toBool())
+    if (more.value(QStringLiteral("translated")).toBool()
+        || more.contains(QStringLiteral("spokenBeforeTranslation")))
         return {};
     const QStringList respelledList = more.value(QStringLiteral("respelled")).toStringList();
     const QSet<QString> respelled(respelledList.begin(), respelledList.end());

@@ -1,5 +1,6 @@
 #include "app/library/HistoryTexts.h"
 
+#include "core/base/Text.h"
 #include "core/history/SessionMeta.h"
 
 #include <QLocale>
@@ -167,7 +168,7 @@ QString summaryLine(const DictationRecord& record)
         if (record.errorCode == QStringLiteral("model"))
             return QStringLiteral("See Settings → Gemini");
         if (record.errorMessage && !record.errorMessage->isEmpty())
-            return record.errorMessage->left(120);
+            return record.errorMessage->left(summaryErrorLength);
         return {};
     }
     qint64 words = 0;
@@ -183,6 +184,52 @@ QString summaryLine(const DictationRecord& record)
     if (record.durationSeconds)
         line += dot + minutesSeconds(*record.durationSeconds);
     return line;
+}
+
+QString timingStatus(const QString& status)
+{
+    static const std::pair<const char*, const char*> labels[] = {
+        { "inserted", "Typed at the cursor" },
+        { "copiedToClipboard", "Copied to the clipboard" },
+        { "awaitingChip", "Ready to paste" },
+        { "heldSecure", "Kept — a secure field blocked typing" },
+        { "queuedForRetry", "Queued — retries automatically" },
+        { "recovered", "Recovered — use Copy to grab the text" },
+        { "silent", "No speech detected" },
+        { "cancelled", "Cancelled" },
+        { "failed", "Failed" },
+    };
+    for (const auto& [raw, label] : labels)
+        if (status == QLatin1String(raw))
+            return QString::fromUtf8(label);
+    return status;
+}
+
+QString timingLine(const DictationRecord& record, bool hasAudio)
+{
+    const bool hasText = !textEmpty(record);
+    QString status = timingStatus(statusOf(record));
+    if (hasText && record.targetAppName && !record.targetAppName->isEmpty())
+        status += QStringLiteral(" in ") + *record.targetAppName;
+    QStringList parts { status };
+    const QLocale locale;
+    const QDateTime started = record.startedAt.toLocalTime();
+    parts << locale.toString(started.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ")
+            + locale.toString(started.time(), Text::shortTimeFormat(locale));
+    if (record.pipelineSeconds)
+        parts << QStringLiteral("ready ") + locale.toString(*record.pipelineSeconds, 'f', 1)
+                + QStringLiteral(" s after you let go");
+    if (!hasAudio && hasText)
+        parts << QStringLiteral("audio not kept");
+    return parts.join(dot);
+}
+
+std::optional<QString> fullErrorMessage(const DictationRecord& record)
+{
+    if (!textEmpty(record) || !record.errorMessage
+        || record.errorMessage->size() <= summaryErrorLength)
+        return std::nullopt;
+    return *record.errorMessage;
 }
 
 QString retentionSummary(qint64 days)

@@ -42,6 +42,13 @@ struct StatusWord
 std::optional<StatusWord> statusWord(const DictationRecord& record, const QDateTime& now);
 QString failureLine(const DictationRecord& record, bool hasAudio);
 QString summaryLine(const DictationRecord& record);
+// What an open row says of its dictation: how it ended and where, when, how soon it was ready
+// and whether its audio went, joined with " · ".
+QString timingStatus(const QString& status);
+QString timingLine(const DictationRecord& record, bool hasAudio);
+// The whole error of a failure whose summary line shows only its start; nothing otherwise.
+std::optional<QString> fullErrorMessage(const DictationRecord& record);
+inline constexpr qsizetype summaryErrorLength = 120;
 
 QString retentionSummary(qint64 days);
 QString retentionDetail(qint64 days);

@@ -361,7 +361,7 @@ QString QuickDraftController::pasteHelp() const
 QStringList QuickDraftController::shortcutKeys() const
 {
     if (m_services.shortcutText.isEmpty())
-        return {};
+        return { QString::fromLatin1(noShortcutKey) };
     // "Ctrl++" names the plus key: the last part is then "+" itself.
     QStringList keys = m_services.shortcutText.split(u'+');
     QStringList out;
@@ -376,6 +376,11 @@ QStringList QuickDraftController::shortcutKeys() const
         out << keys[i];
     }
     return out;
+}
+
+void QuickDraftController::openShortcutSettings()
+{
+    emit shortcutSettingsRequested();
 }
 
 } // namespace lumavert

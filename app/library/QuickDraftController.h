@@ -124,7 +124,11 @@ public:
     QString pasteHelp() const;
     QString talkKeyName() const { return m_services.talkKeyName; }
     QString shortcutText() const { return m_services.shortcutText; }
+    // The shortcut's keys for its keycaps; one that asks for a shortcut while there is none.
     QStringList shortcutKeys() const;
+    static constexpr const char* noShortcutKey = "Set a shortcut";
+    // The settings window at its shortcuts, where the quick draft's is changed.
+    Q_INVOKABLE void openShortcutSettings();
 
 signals:
     void expandedChanged();
@@ -136,6 +140,7 @@ signals:
     void openDraftsRequested();
     // The polish bar shows, its instruction field focused.
     void polishRequested();
+    void shortcutSettingsRequested();
 
 private:
     bool makePanel();

@@ -38,7 +38,7 @@ bool LiveTranslator::start(const QString& tag, RecordingClock& clock)
     const std::optional<QString> code = LiveTranslateLanguages::code(tag);
     if (!code)
         return false;
-    const std::optional<QString> key = KeychainStore::apiKey();
+    const std::optional<SecretBytes> key = KeychainStore::apiKey();
     // A start that cannot happen leaves a running translation and its rows as they are.
     if (!key || key->isEmpty()) {
         if (!m_transcript)
@@ -65,7 +65,11 @@ bool LiveTranslator::start(const QString& tag, RecordingClock& clock)
     setStatus(Status::waiting());
 
     auto* session = new TranslateSession(
-        *code, [connections = m_connections, key = *key] { return connections->open(key); },
+        *code,
+        [connections = m_connections, key = std::make_shared<const SecretBytes>(key->copy())] {
+            // The live connection's handshake takes the key as text, for that connection only.
+            return connections->open(key->toString());
+        },
         m_clock, this);
     QPointer<TranslateSession> guard(session);
     // A late word from a session that was stopped or replaced is not this translation's.

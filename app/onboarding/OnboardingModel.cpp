@@ -1,6 +1,7 @@
 #include "app/onboarding/OnboardingModel.h"
 
 #include "core/base/Log.h"
+#include "core/base/SecretMemory.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
@@ -168,7 +169,10 @@ QCoro::Task<> OnboardingModel::submitKeyTask(QString key)
     case GeminiClient::KeyCheck::Case::valid:
         break;
     }
-    if (KeychainStore::save(key)) {
+    const bool saved = KeychainStore::save(SecretBytes::fromUtf16(key));
+    // The field's own text is the user's to clear; this copy goes now.
+    SecretMemory::wipe(key);
+    if (saved) {
         setKeyStatus(
             KeyStatus::valid, QStringLiteral("The key works and is kept in your keyring."));
         emit keyStored();

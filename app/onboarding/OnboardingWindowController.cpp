@@ -34,9 +34,9 @@ OnboardingModel::Services OnboardingWindowController::withDefaults(
     if (!services.checkKey) {
         // The key under test is not stored yet: the client reads it from here.
         m_client = std::make_unique<GeminiClient>(
-            [this]() -> std::optional<QString> { return m_keyUnderTest; });
+            [this]() -> std::optional<SecretBytes> { return m_keyUnderTest.copy(); });
         services.checkKey = [this](QString key, QUrl endpoint) {
-            m_keyUnderTest = key;
+            m_keyUnderTest = SecretBytes::fromUtf16(key);
             return m_client->validateKey(endpoint);
         };
     }

@@ -47,7 +47,7 @@ signals:
 private:
     OnboardingModel::Services withDefaults(OnboardingModel::Services services);
 
-    QString m_keyUnderTest;
+    SecretBytes m_keyUnderTest;
     std::unique_ptr<GeminiClient> m_client;
     std::unique_ptr<OnboardingModel> m_model;
     std::unique_ptr<QQmlApplicationEngine> m_engine;

@@ -1,6 +1,7 @@
 #include "app/pill/LandingText.h"
 
 #include "core/base/TranslateLanguages.h"
+#include "core/input/PasteKeys.h"
 
 namespace lumavert::LandingText {
 namespace {
@@ -88,14 +89,16 @@ Pill inserted(const Facts& facts)
 
 Pill landing(const Facts& facts)
 {
+    const QString keys = PasteKeys::name(facts.landing.pasteKeys);
     switch (facts.landing.outcome) {
     case DictationOutcome::awaitingChip:
         return message(
-            QStringLiteral("You switched apps — press Ctrl+V to paste"), std::nullopt, 5);
+            QStringLiteral("You switched apps — press ") + keys + QStringLiteral(" to paste"),
+            std::nullopt, 5);
     case DictationOutcome::copiedToClipboard:
-        return message(facts.landing.note
-                ? QStringLiteral("Copied as you said it — press Ctrl+V to paste")
-                : QStringLiteral("Copied — press Ctrl+V to paste"),
+        return message((facts.landing.note ? QStringLiteral("Copied as you said it — press ")
+                                           : QStringLiteral("Copied — press "))
+                + keys + QStringLiteral(" to paste"),
             std::nullopt, 4);
     case DictationOutcome::heldForSecureField:
         return message(QStringLiteral("Can't type in this field. Saved."), std::nullopt, 4);

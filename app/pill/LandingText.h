@@ -20,7 +20,8 @@ namespace LandingText {
 // What the controller knows about the dictation that just landed.
 struct Facts
 {
-    // What the dictation told when it landed.
+    // What the dictation told when it landed; its paste keys are those of the application in
+    // front when the user switched away.
     DictationLanding landing;
     bool microphoneAuthorized = true;
     // Already counting the dictation that just landed.

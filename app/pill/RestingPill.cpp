@@ -89,6 +89,8 @@ QString RestingPill::title(ToolbarItem item) const
     const Inputs inputs = m_inputs();
     switch (item) {
     case ToolbarItem::dictate:
+        if (inputs.talkKeyUnavailable)
+            return QStringLiteral("Dictate · the talk key isn't available");
         return QStringLiteral("Dictate · hold ") + shortName(inputs.talkKey);
     case ToolbarItem::writing:
         if (inputs.writingTrigger == WritingToolsTrigger::shortcutOnly)

@@ -51,6 +51,8 @@ public:
         bool meetingCardShown = false;
         // The display text of the Ask shortcut, when the user recorded one.
         std::optional<QString> askShortcut;
+        // The key tap failed: the dictate button names no key to hold.
+        bool talkKeyUnavailable = false;
     };
     using InputsReader = std::function<Inputs()>;
     // The inputs as the settings read now.

@@ -1,6 +1,7 @@
 #include "app/settings/GeminiKeySection.h"
 
 #include "app/settings/SettingsValues.h"
+#include "core/base/SecretMemory.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
@@ -86,23 +87,23 @@ void GeminiKeySection::saveKey()
 {
     if (m_isPreview)
         return;
-    const QString key = m_apiKeyDraft.trimmed();
+    SecretBytes key = SecretBytes::fromUtf16(QStringView(m_apiKeyDraft).trimmed());
     if (key.isEmpty() || m_keyStatus == SettingsKeyStatus::validating)
         return;
-    runSave(key);
+    runSave(std::move(key));
 }
 
 void GeminiKeySection::testKey()
 {
     if (m_isPreview || m_keyStatus == SettingsKeyStatus::validating)
         return;
-    const auto key = KeychainStore::apiKey();
+    auto key = KeychainStore::apiKey();
     if (!key) {
         readStoredKey();
         setKeyStatus(SettingsKeyStatus::missing);
         return;
     }
-    runTest(*key);
+    runTest(std::move(*key));
 }
 
 void GeminiKeySection::removeKey()
@@ -110,17 +111,19 @@ void GeminiKeySection::removeKey()
     if (m_isPreview)
         return;
     KeychainStore::deleteKey(true);
-    m_apiKeyDraft.clear();
+    SecretMemory::wipe(m_apiKeyDraft);
     readStoredKey();
     setKeyStatus(SettingsKeyStatus::missing);
 }
 
-QCoro::Task<> GeminiKeySection::runSave(QString key)
+QCoro::Task<> GeminiKeySection::runSave(SecretBytes key)
 {
     setKeyStatus(SettingsKeyStatus::validating);
     const QUrl endpoint = SettingsStore().geminiConfig().endpoint;
     // A client of its own, holding only the key under test.
-    auto client = std::make_unique<GeminiClient>([key]() -> std::optional<QString> { return key; });
+    const auto held = std::make_shared<const SecretBytes>(std::move(key));
+    auto client = std::make_unique<GeminiClient>(
+        [held]() -> std::optional<SecretBytes> { return held->copy(); });
     QPointer<GeminiKeySection> self(this);
     const GeminiClient::KeyCheck check = co_await client->validateKey(endpoint);
     if (check.kind == GeminiClient::KeyCheck::Case::rejected) {
@@ -129,25 +132,27 @@ QCoro::Task<> GeminiKeySection::runSave(QString key)
         co_return;
     }
     // The save goes ahead when the window has closed meanwhile.
-    const bool saved = KeychainStore::save(key);
+    const bool saved = KeychainStore::save(*held);
     if (!self)
         co_return;
     if (!saved) {
         setKeyStatus(SettingsKeyStatus::saveFailed);
         co_return;
     }
-    m_apiKeyDraft.clear();
+    SecretMemory::wipe(m_apiKeyDraft);
     readStoredKey();
     setKeyStatus(check.kind == GeminiClient::KeyCheck::Case::valid
             ? SettingsKeyStatus::valid
             : SettingsKeyStatus::savedOffline);
 }
 
-QCoro::Task<> GeminiKeySection::runTest(QString key)
+QCoro::Task<> GeminiKeySection::runTest(SecretBytes key)
 {
     setKeyStatus(SettingsKeyStatus::validating);
     const QUrl endpoint = SettingsStore().geminiConfig().endpoint;
-    auto client = std::make_unique<GeminiClient>([key]() -> std::optional<QString> { return key; });
+    const auto held = std::make_shared<const SecretBytes>(std::move(key));
+    auto client = std::make_unique<GeminiClient>(
+        [held]() -> std::optional<SecretBytes> { return held->copy(); });
     QPointer<GeminiKeySection> self(this);
     const GeminiClient::KeyCheck check = co_await client->validateKey(endpoint);
     if (!self)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/settings/SettingsKeyStatus.h"
+#include "core/base/SecretBytes.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -57,8 +58,8 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<> runSave(QString key);
-    QCoro::Task<> runTest(QString key);
+    QCoro::Task<> runSave(SecretBytes key);
+    QCoro::Task<> runTest(SecretBytes key);
     void readStoredKey();
     void setKeyStatus(SettingsKeyStatus status);
 

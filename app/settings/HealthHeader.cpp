@@ -12,6 +12,17 @@ std::vector<Check> checks(const SettingsValues& values)
     const bool keyOk = values.hasStoredKey && values.keyStatus != SettingsKeyStatus::storedRejected;
     const bool fnAnswers = platform.globeAction == GlobeKeyAction::doNothing && platform.fnKeySeen;
     const bool talkKeyOk = values.hotkey != HotkeyKey::fn || fnAnswers;
+    Check key { QStringLiteral("key"), QStringLiteral("Talk key"), talkKeyOk,
+        QStringLiteral("🌐 opens Emoji"), QStringLiteral("Fix"), std::nullopt, Pane::keyboard };
+    // A tap that failed is explained where the key is chosen; fn never reaching this desktop is
+    // fixed there too, by choosing another key.
+    if (platform.talkKeyUnavailable || !platform.fnKeySeen) {
+        key.ok = talkKeyOk && !platform.talkKeyUnavailable;
+        key.status = platform.talkKeyUnavailable ? QStringLiteral("Isn't available")
+                                                 : QStringLiteral("fn isn't sent by this keyboard");
+        key.reveal = SettingsSection::dictation;
+        key.pane.reset();
+    }
     return {
         { QStringLiteral("gemini"), QStringLiteral("Gemini"), keyOk,
             values.hasStoredKey ? QStringLiteral("Key rejected") : QStringLiteral("No key yet"),
@@ -22,12 +33,7 @@ std::vector<Check> checks(const SettingsValues& values)
         { QStringLiteral("ax"), PermissionNames::accessibilityShort(), platform.axTrusted,
             QStringLiteral("Needs access"), QStringLiteral("Allow"), std::nullopt,
             Pane::accessibility },
-        // fn never reaching this desktop is fixed here, by choosing another key.
-        platform.fnKeySeen ? Check { QStringLiteral("key"), QStringLiteral("Talk key"), talkKeyOk,
-            QStringLiteral("🌐 opens Emoji"), QStringLiteral("Fix"), std::nullopt, Pane::keyboard }
-                           : Check { QStringLiteral("key"), QStringLiteral("Talk key"), talkKeyOk,
-                               QStringLiteral("fn isn't sent by this keyboard"),
-                               QStringLiteral("Fix"), SettingsSection::dictation, std::nullopt },
+        key,
     };
 }
 

@@ -1,6 +1,7 @@
 #include "app/settings/SettingsPane.h"
 
 #include "app/dictation/OnDeviceSpeech.h"
+#include "app/dictation/TalkKeyState.h"
 #include "app/pill/EarconPlayer.h"
 #include "app/settings/HealthHeader.h"
 #include "app/settings/SettingsTexts.h"
@@ -17,6 +18,7 @@
 #include "core/input/AudioInputDevices.h"
 #include "platform/CalendarSource.h"
 #include "platform/LoginItem.h"
+#include "platform/ScreenGrab.h"
 
 #include <QFile>
 #include <QPointer>
@@ -180,6 +182,8 @@ void SettingsPane::observe()
     NotificationCenter::defaultCenter().observe(
         AudioInputDevices::lumavertDefaultInputChanged,
         [this](const QVariant&) { postTo(this, [this] { refreshMicrophone(); }); }, this);
+    connect(&TalkKeyState::shared(), &TalkKeyState::changed, this,
+        &SettingsPane::refreshPlatformState, Qt::QueuedConnection);
 }
 
 void SettingsPane::changed()
@@ -393,6 +397,17 @@ void SettingsPane::fix(const QString& checkId)
     }
 }
 
+void SettingsPane::askScreenPermission()
+{
+    if (m_options.isPreview)
+        return;
+    QPointer<SettingsPane> self(this);
+    ScreenGrab::current()->askPermission([self](bool) {
+        if (self)
+            self->refreshPlatformState();
+    });
+}
+
 bool SettingsPane::set(const QString& field, const QVariant& value)
 {
     const bool preview = m_options.isPreview;
@@ -407,6 +422,9 @@ bool SettingsPane::set(const QString& field, const QVariant& value)
             candidate.write(on);
             if (candidate.member == &SettingsValues::liveTranscription)
                 m_values.liveSummary = LiveStats().summary();
+            // Turned on here, so the desktop's question comes now and not during a request.
+            if (candidate.member == &SettingsValues::askSeesScreen && on)
+                askScreenPermission();
         }
         changed();
         return true;

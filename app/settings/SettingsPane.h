@@ -96,6 +96,9 @@ public:
     // The fix of a failing setup check: a section of this window or a page of the desktop's
     // settings.
     Q_INVOKABLE void fix(const QString& checkId);
+    // Asks the desktop for screenshots (its own question, where it has one); the warning row
+    // follows the answer.
+    Q_INVOKABLE void askScreenPermission();
 
     QString accountFullName() const;
     // The name field reads the stored name once and saves each edit.

@@ -53,19 +53,38 @@ QString doubleTapTitle(HotkeyKey key, TalkKeySource source)
         + QStringLiteral(" for hands-free");
 }
 
+namespace {
+
+// What stands in for the keys where none is heard: the desktop's own shortcuts.
+QString desktopShortcutsAdvice()
+{
+    return QStringLiteral(
+        "In the desktop's keyboard settings, add a shortcut that runs “lumavert "
+        "--toggle-hands-free”: one press starts dictating, the next stops. Shortcuts that run "
+        "“lumavert --writing-tools” (the writing tools over the selected text) and “lumavert "
+        "--toggle-ask” (one press starts a spoken request, the next sends it) stand in for the "
+        "other keys.");
+}
+
+} // namespace
+
 QString talkKeyNote(const SettingsValues& values)
 {
+    if (values.platform.talkKeyUnavailable)
+        return QStringLiteral("The talk key isn't available right now; a click on the pill still "
+                              "dictates. ")
+            + desktopShortcutsAdvice();
     if (values.platform.talkKeyNeedsShortcut)
-        return QStringLiteral(
-            "This desktop lets no app hear a held key. In its keyboard settings, add a shortcut "
-            "that runs “lumavert --toggle-hands-free”: one press starts dictating, the next "
-            "stops. Shortcuts that run “lumavert --writing-tools” (the writing tools over the "
-            "selected text) and “lumavert --toggle-ask” (one press starts a spoken request, "
-            "the next sends it) stand in for those chords.");
+        return QStringLiteral("This desktop lets no app hear a held key. ")
+            + desktopShortcutsAdvice();
     const TalkKeySource source = values.platform.talkKeySource;
     if (source == TalkKeySource::desktopShortcuts) {
-        QString note = QStringLiteral("This desktop tells Lumavert only when Ctrl or Alt is "
-                                      "held, either side, and never sees Esc, Space or Return.");
+        QString note = values.platform.talkKeyTellsReleases
+            ? QStringLiteral("This desktop tells Lumavert only when Ctrl or Alt is held, either "
+                             "side, and never sees Esc, Space or Return.")
+            : QStringLiteral("This desktop tells Lumavert only that Ctrl or Alt was pressed, "
+                             "either side, never that it was let go: press it once to start "
+                             "dictating and again to finish. Esc, Space and Return go unseen.");
         if (values.unheardHotkey)
             note += QStringLiteral(" %1 can't be heard here, so %2 is your talk key.")
                         .arg(shortName(*values.unheardHotkey, TalkKeySource::keyboard),
@@ -143,7 +162,9 @@ QVariantMap forView(const SettingsValues& values)
     return {
         { QStringLiteral("talkKeys"), keys },
         { QStringLiteral("talkKeySubtitle"),
-            talkKeySubtitle(values.tapToToggle, values.doubleTapLock, source) },
+            values.platform.talkKeyUnavailable
+                ? QStringLiteral("Lumavert hears no key right now.")
+                : talkKeySubtitle(values.tapToToggle, values.doubleTapLock, source) },
         { QStringLiteral("doubleTapTitle"), doubleTapTitle(values.hotkey, source) },
         { QStringLiteral("talkKeyNote"), talkKeyNote(values) },
         { QStringLiteral("askTitle"), askTitle(values.hotkey, source) },

@@ -1,5 +1,7 @@
 #include "app/settings/SettingsValues.h"
 
+#include "app/dictation/TalkKeyState.h"
+#include "core/base/SecretMemory.h"
 #include "core/base/Text.h"
 #include "core/cloud/LiveStats.h"
 #include "core/finishing/ContextHintsStore.h"
@@ -7,9 +9,12 @@
 #include "core/foundation/SettingsStore.h"
 #include "core/input/AudioInputDevices.h"
 #include "platform/Accessibility.h"
+#include "platform/KeyEvents.h"
 #include "platform/LoginItem.h"
+#include "platform/ScreenGrab.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace lumavert {
 
@@ -63,12 +68,20 @@ SettingsValues SettingsValues::load(const PlatformReader& readPlatform)
 namespace {
 
 std::atomic<bool> talkKeyNeedsShortcutHere { false };
+std::mutex talkKeyTapMutex;
+std::weak_ptr<const KeyEvents> talkKeyTap;
 
 } // namespace
 
 void SettingsValues::setTalkKeyNeedsShortcut(bool needs)
 {
     talkKeyNeedsShortcutHere = needs;
+}
+
+void SettingsValues::setTalkKeyTap(std::weak_ptr<const KeyEvents> tap)
+{
+    std::lock_guard lock(talkKeyTapMutex);
+    talkKeyTap = std::move(tap);
 }
 
 SettingsValues::PlatformState SettingsValues::livePlatform()
@@ -81,9 +94,17 @@ SettingsValues::PlatformState SettingsValues::livePlatform()
     state.microphone = AudioInputDevices::currentDefaultName();
     // Without the accessibility bus nothing can be typed into other applications.
     state.axTrusted = Accessibility::busAnswers();
+    state.screenRecordingAllowed = ScreenGrab::current()->permitted();
     state.waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
     state.talkKeyNeedsShortcut = talkKeyNeedsShortcutHere;
+    std::shared_ptr<const KeyEvents> tap;
+    {
+        std::lock_guard lock(talkKeyTapMutex);
+        tap = talkKeyTap.lock();
+    }
+    state.talkKeyTellsReleases = !tap || tap->tellsReleases();
+    state.talkKeyUnavailable = TalkKeyState::shared().unavailable();
     return state;
 }
 
@@ -100,6 +121,15 @@ QString SettingsValues::mask(const QString& key)
     if (Text::graphemeCount(key) < 11)
         return bullets;
     return Text::graphemePrefix(key, 4) + bullets + Text::graphemeSuffix(key, 3);
+}
+
+QString SettingsValues::mask(const SecretBytes& key)
+{
+    // The whole key as text only while its ends are read out.
+    QString text = key.toString();
+    QString masked = mask(text);
+    SecretMemory::wipe(text);
+    return masked;
 }
 
 void SettingsValues::readStoredKey()

@@ -3,6 +3,7 @@
 #include "app/settings/GlobeKeyAction.h"
 #include "app/settings/SettingsKeyStatus.h"
 #include "core/base/QuietMusic.h"
+#include "core/base/SecretBytes.h"
 #include "core/base/WritingMode.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/WritingToolsTrigger.h"
@@ -10,10 +11,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lumavert {
 
+class KeyEvents;
 class SettingsStore;
 
 // The settings pane's snapshot of every setting it shows and of the platform state it reports.
@@ -40,11 +43,17 @@ struct SettingsValues
         // No talk key reaches other applications' windows here: a desktop shortcut that runs
         // the hands-free toggle stands in for it.
         bool talkKeyNeedsShortcut = false;
+        // The talk key's tap hears it let go; where not, each press starts or ends a dictation.
+        bool talkKeyTellsReleases = true;
+        // The key tap failed (a portal's refusal, no keyboard readable): no key is heard.
+        bool talkKeyUnavailable = false;
         bool operator==(const PlatformState&) const = default;
     };
     using PlatformReader = std::function<PlatformState()>;
     // Told by the shell once it has picked how the talk key is heard; livePlatform() reports it.
     static void setTalkKeyNeedsShortcut(bool needs);
+    // The talk key's tap, asked what it hears each time livePlatform() reads the platform.
+    static void setTalkKeyTap(std::weak_ptr<const KeyEvents> tap);
 
     HotkeyKey hotkey = HotkeyKey::fn;
     // The stored talk key when this desktop cannot hear it, and `hotkey` stands in for it.
@@ -99,6 +108,7 @@ struct SettingsValues
     // A stored key as shown: twelve bullets, framed by its first four and last three characters
     // when it has at least eleven.
     static QString mask(const QString& key);
+    static QString mask(const SecretBytes& key);
     // The key in the keyring: whether there is one and its mask.
     void readStoredKey();
 };

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <sys/prctl.h>
 #include <sys/resource.h>
 
 namespace lumavert::CoreDumps {
@@ -20,13 +19,11 @@ void apply(bool requested)
     if (requested) {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_CORE, &limit);
-        prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
         return;
     }
-    // Both: a core_pattern that pipes to a handler ignores the size limit.
+    // The hard limit too, so nothing started from here can raise it again.
     limit = { 0, 0 };
     setrlimit(RLIMIT_CORE, &limit);
-    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 } // namespace lumavert::CoreDumps

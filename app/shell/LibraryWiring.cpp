@@ -108,6 +108,8 @@ void LibraryWiring::wireQuickDraft(QPointer<LastPaste> lastPaste, DictationShort
     });
     connect(panel, &QuickDraftController::openDraftsRequested, this,
         [this] { emit mainRequested(MainSection::drafts); });
+    connect(panel, &QuickDraftController::shortcutSettingsRequested, this,
+        [this] { emit linkRequested(QUrl(QStringLiteral("lumavertmac://settings/shortcuts"))); });
     if (shortcuts)
         connect(shortcuts, &DictationShortcuts::quickDraftToggleRequested, panel,
             &QuickDraftController::toggle);

@@ -1,5 +1,6 @@
 #include "app/shell/StatusCardModel.h"
 
+#include "app/dictation/TalkKeyState.h"
 #include "app/shell/PauseControl.h"
 #include "core/foundation/SettingsStore.h"
 
@@ -12,6 +13,7 @@ StatusCardModel::StatusCardModel(PauseControl* pause, QObject* parent)
 {
     if (pause)
         connect(pause, &PauseControl::changed, this, &StatusCardModel::pauseChanged);
+    connect(&TalkKeyState::shared(), &TalkKeyState::changed, this, &StatusCardModel::hotkeyChanged);
     m_observer = NotificationCenter::defaultCenter().observe(
         SettingsStore::settingChangedName(),
         [this](const QVariant& object) {
@@ -35,6 +37,11 @@ StatusCardModel::~StatusCardModel()
 QString StatusCardModel::hotkeyLabel(HotkeyKey key)
 {
     return shortName(key);
+}
+
+bool StatusCardModel::talkKeyUnavailable() const
+{
+    return TalkKeyState::shared().unavailable();
 }
 
 bool StatusCardModel::paused() const

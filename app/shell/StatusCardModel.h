@@ -11,13 +11,15 @@ namespace lumavert {
 
 class PauseControl;
 
-// The sidebar's status card: the talk key to hold, or until when dictation is paused.
+// The sidebar's status card: the talk key to hold (or that none is heard), or until when
+// dictation is paused.
 class StatusCardModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool paused READ paused NOTIFY pauseChanged)
     Q_PROPERTY(QString pauseLabel READ pauseLabel NOTIFY pauseChanged)
     Q_PROPERTY(QString hotkeyLabel READ hotkeyLabel NOTIFY hotkeyChanged)
+    Q_PROPERTY(bool talkKeyUnavailable READ talkKeyUnavailable NOTIFY hotkeyChanged)
     Q_PROPERTY(QStringList durations READ durations CONSTANT)
 public:
     // Reads the talk key once; later only "hotkeyKey" changes of the settings move it.
@@ -29,6 +31,8 @@ public:
     bool paused() const;
     QString pauseLabel() const;
     QString hotkeyLabel() const { return hotkeyLabel(m_hotkey); }
+    // The key tap failed: the card names no key to hold.
+    bool talkKeyUnavailable() const;
     QStringList durations() const;
 
     // By position in `durations`.

@@ -90,9 +90,10 @@ TrayWiring::TrayWiring(Parts parts, QObject* parent)
         std::make_unique<ShellTrayNeighbours>(controller, m_parts.updates, m_meetings),
         *m_parts.clock);
     using Command = StatusItemController::Command;
-    // Items of what is not built yet stay out of the menu: history and drafts.
-    connect(offer(Command::openHome), &QAction::triggered, this,
-        [this] { emit mainRequested(MainSection::dictation); });
+    // The dictation section is the history's page: both open it.
+    for (Command command : { Command::openHome, Command::openHistory })
+        connect(offer(command), &QAction::triggered, this,
+            [this] { emit mainRequested(MainSection::dictation); });
     const auto openSettingsAt
         = [this, &controller](Command command, std::optional<QString> anchor) {
               connect(offer(command), &QAction::triggered, this, [this, &controller, anchor] {

@@ -116,11 +116,24 @@ void forgetQtPlatformChoice()
         qunsetenv("QT_QPA_PLATFORM");
 }
 
-bool isKWin(const Session& session)
+namespace {
+
+bool desktopNamed(const Session& session, QLatin1String name)
 {
     return session.isWayland()
-        && session.currentDesktop.split(QLatin1Char(':'))
-               .contains(QLatin1String("KDE"), Qt::CaseInsensitive);
+        && session.currentDesktop.split(QLatin1Char(':')).contains(name, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool isKWin(const Session& session)
+{
+    return desktopNamed(session, QLatin1String("KDE"));
+}
+
+bool screenshotsAskFirst(const Session& session)
+{
+    return desktopNamed(session, QLatin1String("GNOME"));
 }
 
 KeyTap keyTapFor(const Session& session, const Portal& portal, bool readKeyboardDevices)
@@ -184,9 +197,13 @@ std::shared_ptr<KeyEvents> keyEvents()
             "for desktop shortcuts: lumavert --writing-tools, lumavert --toggle-ask");
     }
     switch (tap) {
-    case KeyTap::portalShortcuts:
+    case KeyTap::portalShortcuts: {
         noteChoice("talk key", "the portal's global shortcuts");
-        return std::make_shared<PortalKeyEvents>();
+        auto events = std::make_shared<PortalKeyEvents>();
+        // The portal may turn out to tell presses only, which the settings explain.
+        SettingsValues::setTalkKeyTap(events);
+        return events;
+    }
     case KeyTap::keyboardDevices:
         noteChoice("talk key", "the keyboard devices, as the user agreed");
         return std::make_shared<EvdevKeyEvents>();
@@ -220,7 +237,8 @@ std::shared_ptr<ScreenGrab> screenGrab()
     switch (screenSourceFor(processSession(), processPortal())) {
     case ScreenSource::portalScreenshot:
         noteChoice("screen pictures", "the portal's screenshots");
-        return std::make_shared<PortalScreenGrab>();
+        return std::make_shared<PortalScreenGrab>(QDBusConnection::sessionBus(),
+            std::chrono::seconds(5), screenshotsAskFirst(processSession()));
     case ScreenSource::none:
         noteChoice("screen pictures", "none (no screenshot portal)");
         return std::make_shared<QtScreenGrab>(true);

@@ -80,6 +80,10 @@ enum class ScreenSource {
     portalScreenshot,
 };
 ScreenSource screenSourceFor(const Session& session, const Portal& portal);
+// Whether the desktop's screenshot portal asks the user before it gives a first picture
+// (GNOME's "Allow applications to take screenshots?"), so the question must come from the
+// settings rather than in the middle of a request.
+bool screenshotsAskFirst(const Session& session);
 
 enum class KeySender {
     // XTest (under Xwayland it reaches only X11 windows).

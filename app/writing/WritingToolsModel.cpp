@@ -181,8 +181,9 @@ QStringList WritingToolsModel::suggestedLanguages() const
         for (const QString& preferred : m_services.preferredLanguages())
             if (const auto supported = supportedLanguage(preferred))
                 tags.append(*supported);
-    // English as the common fallback, and no other language the user has never chosen.
+    // Then the two offered to everyone, after the user's own: English, then Persian.
     tags.append(QStringLiteral("en-US"));
+    tags.append(QStringLiteral("fa-IR"));
     tags.removeDuplicates();
     return tags;
 }

@@ -1,5 +1,7 @@
 #include "core/base/Log.h"
 
+#include "core/base/SecretMemory.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,13 +71,17 @@ QByteArray withoutKey(QByteArray answer, const QString& key)
 {
     if (key.isEmpty())
         return answer;
-    const QByteArray bytes = key.toUtf8();
-    if (key.size() >= kShortestSecret || !answer.contains(bytes))
-        return answer.replace(bytes, kRedacted.toUtf8());
+    QByteArray bytes = key.toUtf8();
+    if (key.size() >= kShortestSecret || !answer.contains(bytes)) {
+        answer.replace(bytes, kRedacted.toUtf8());
+        SecretMemory::wipe(bytes);
+        return answer;
+    }
+    SecretMemory::wipe(bytes);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(answer, &error);
     if (error.error != QJsonParseError::NoError)
-        return answer.replace(bytes, kRedacted.toUtf8());
+        return answer.replace(key.toUtf8(), kRedacted.toUtf8());
     bool changed = false;
     const QJsonValue root
         = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
@@ -85,6 +91,19 @@ QByteArray withoutKey(QByteArray answer, const QString& key)
     return (
         cleaned.isArray() ? QJsonDocument(cleaned.toArray()) : QJsonDocument(cleaned.toObject()))
         .toJson(QJsonDocument::Compact);
+}
+
+QByteArray withoutKey(QByteArray answer, QByteArrayView key)
+{
+    if (key.isEmpty())
+        return answer;
+    if (key.size() >= kShortestSecret || !answer.contains(key))
+        return answer.replace(key, kRedacted.toUtf8());
+    // A short key is looked for in the answer's strings, which needs it as text for a moment.
+    QString text = QString::fromUtf8(key);
+    answer = withoutKey(std::move(answer), text);
+    SecretMemory::wipe(text);
+    return answer;
 }
 
 QString withoutKey(QString text, const QString& key)

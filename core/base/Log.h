@@ -38,6 +38,9 @@ QString redact(const QString& text, const QStringList& secrets = {});
 // length. A key short enough to occur in the JSON syntax itself is taken out of the answer's
 // decoded strings only, so the answer still reads as it was sent.
 QByteArray withoutKey(QByteArray answer, const QString& key);
+// The same for a key given as its UTF-8 bytes (a request's header), making no copy of it that
+// stays behind.
+QByteArray withoutKey(QByteArray answer, QByteArrayView key);
 // A plain text (an error, a close reason) without the key, whatever its length.
 QString withoutKey(QString text, const QString& key);
 

@@ -2,7 +2,6 @@
 
 #include "core/base/HandOver.h"
 #include "core/base/Log.h"
-#include "core/base/SecretMemory.h"
 #include "core/base/Text.h"
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/LowDelay.h"
@@ -219,20 +218,14 @@ QUrl GeminiClient::requestUrl(const QUrl& endpoint, const QString& path)
 
 struct GeminiClient::KeyAhead
 {
-    // A key nobody took goes with its holder, wiped.
-    ~KeyAhead()
-    {
-        if (key)
-            SecretMemory::wipe(*key);
-    }
-
     // Read for the request being prepared, not for one long after (a failed encoding's).
     bool fresh() const { return started.isValid() && !started.hasExpired(5000); }
 
     QElapsedTimer started;
     std::mutex mutex;
     bool read = false;
-    std::optional<QString> key;
+    // A key nobody took goes with its holder, wiped.
+    std::optional<SecretBytes> key;
 };
 
 QFuture<void> GeminiClient::readKeyAhead()
@@ -243,7 +236,7 @@ QFuture<void> GeminiClient::readKeyAhead()
     ahead->started.start();
     m_keyAhead = ahead;
     return runInPool([provider = m_apiKey, ahead] {
-        std::optional<QString> key = provider();
+        std::optional<SecretBytes> key = provider();
         std::lock_guard lock(ahead->mutex);
         ahead->key = std::move(key);
         ahead->read = true;
@@ -262,7 +255,7 @@ QNetworkRequest GeminiClient::makeRequest(const QUrl& url, double idleSeconds, b
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     if (withKey) {
         // A key read ahead serves this one request: the next reads the keyring again.
-        std::optional<QString> ahead;
+        std::optional<SecretBytes> ahead;
         bool taken = false;
         if (const std::shared_ptr<KeyAhead> read = std::exchange(m_keyAhead, nullptr)) {
             std::lock_guard lock(read->mutex);
@@ -272,8 +265,9 @@ QNetworkRequest GeminiClient::makeRequest(const QUrl& url, double idleSeconds, b
                 ahead = std::exchange(read->key, std::nullopt);
         }
         if (auto key = taken ? std::move(ahead) : (m_apiKey ? m_apiKey() : std::nullopt)) {
-            request.setRawHeader(kKeyHeader, key->toUtf8());
-            SecretMemory::wipe(*key);
+            // Qt keeps the header for the request's life and hands it on to the connection: the
+            // one copy in ordinary memory, gone with the request.
+            request.setRawHeader(kKeyHeader, key->toByteArray());
         }
     }
     return request;
@@ -342,7 +336,7 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
     if (reply->isOpen())
         result.body = reply->readAll();
     // A server or proxy that echoes the request would hand the key back to whoever reads this.
-    result.body = Log::withoutKey(result.body, QString::fromUtf8(request.rawHeader(kKeyHeader)));
+    result.body = Log::withoutKey(result.body, QByteArrayView(request.rawHeader(kKeyHeader)));
     result.retryAfter = reply->rawHeader(QByteArrayLiteral("Retry-After"));
     reply->deleteLater();
     co_return result;

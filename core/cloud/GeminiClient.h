@@ -2,6 +2,7 @@
 
 #include "core/base/CancelToken.h"
 #include "core/base/ModelImage.h"
+#include "core/base/SecretBytes.h"
 #include "core/base/TranscriptionError.h"
 #include "core/history/SendLedger.h"
 #include "platform/Clock.h"
@@ -96,7 +97,7 @@ public:
         CancelToken cancel;
     };
 
-    using KeyProvider = std::function<std::optional<QString>()>;
+    using KeyProvider = std::function<std::optional<SecretBytes>()>;
 
     explicit GeminiClient(
         KeyProvider apiKey, Clock& clock = Clock::system(), QObject* parent = nullptr);

@@ -9,10 +9,10 @@
 
 namespace lumavert::GeminiFreeTierMarker {
 
-QString keyFingerprint(const std::optional<QString>& key)
+QString keyFingerprint(const std::optional<SecretBytes>& key)
 {
-    const QByteArray digest
-        = QCryptographicHash::hash(key.value_or(QString()).toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray digest = QCryptographicHash::hash(
+        key ? key->view() : QByteArrayView(), QCryptographicHash::Sha256);
     return QString::fromLatin1(digest.left(8).toHex());
 }
 
@@ -21,7 +21,8 @@ QString keyFingerprint()
     return keyFingerprint(KeychainStore::apiKey());
 }
 
-bool isFresh(const UserDefaults& defaults, const std::optional<QString>& key, const QDateTime& now)
+bool isFresh(
+    const UserDefaults& defaults, const std::optional<SecretBytes>& key, const QDateTime& now)
 {
     const auto marker = defaults.dictionary(defaultsKey);
     if (!marker)
@@ -40,7 +41,7 @@ bool isFresh()
     return isFresh(*UserDefaults::standard(), KeychainStore::apiKey(), Clock::system().now());
 }
 
-void record(UserDefaults& defaults, const std::optional<QString>& key, const QDateTime& now)
+void record(UserDefaults& defaults, const std::optional<SecretBytes>& key, const QDateTime& now)
 {
     defaults.set(defaultsKey,
         QVariantMap {

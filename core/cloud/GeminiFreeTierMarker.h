@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/SecretBytes.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -19,16 +21,17 @@ inline constexpr qint64 freshSeconds = 86400;
 
 // The first 8 bytes of the SHA-256 of the key's UTF-8 text, in lower-case hex; no key hashes the
 // empty text.
-QString keyFingerprint(const std::optional<QString>& key);
+QString keyFingerprint(const std::optional<SecretBytes>& key);
 QString keyFingerprint();
 
 // Whether a marker for this key was written less than a day before `now` (or after it).
-bool isFresh(const UserDefaults& defaults, const std::optional<QString>& key, const QDateTime& now);
+bool isFresh(
+    const UserDefaults& defaults, const std::optional<SecretBytes>& key, const QDateTime& now);
 bool isFresh();
 
 // Writes the marker for the key at `now`, replacing any earlier one; straight to the defaults, so
 // no settings-changed notification goes out.
-void record(UserDefaults& defaults, const std::optional<QString>& key, const QDateTime& now);
+void record(UserDefaults& defaults, const std::optional<SecretBytes>& key, const QDateTime& now);
 void record();
 
 } // namespace GeminiFreeTierMarker

@@ -1,6 +1,7 @@
 #include "core/cloud/KeychainTokenStore.h"
 
 #include "core/base/Log.h"
+#include "core/base/SecretMemory.h"
 #include "platform/SecretStore.h"
 
 namespace lumavert {
@@ -31,7 +32,10 @@ std::optional<TokenPair> KeychainTokenStore::load()
     }
     if (!*found)
         return std::nullopt;
-    return TokenPair::fromBytes(**found);
+    QByteArray bytes = (*found)->toByteArray();
+    auto pair = TokenPair::fromBytes(bytes);
+    SecretMemory::wipe(bytes);
+    return pair;
 }
 
 bool KeychainTokenStore::save(const std::optional<TokenPair>& pair)

@@ -2,6 +2,7 @@
 
 #include "core/dictation/DictationOutcome.h"
 #include "core/dictation/TranscriptRoute.h"
+#include "core/input/PasteKeys.h"
 
 #include <QHash>
 #include <QString>
@@ -29,6 +30,9 @@ struct DictationLanding
     // The words as spoken, when finishing or the agent changed them.
     std::optional<QString> spoken;
     std::optional<QString> translatedTo;
+    // The keys that paste into the target, for the advice when the text is left on the
+    // clipboard.
+    PasteShortcut pasteKeys = PasteShortcut::standard;
     // A note for the user about how the text went in.
     std::optional<QString> note;
     // Why a voice edit could not be made.

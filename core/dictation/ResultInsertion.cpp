@@ -1,6 +1,7 @@
 #include "core/dictation/ResultInsertion.h"
 
 #include "core/base/Log.h"
+#include "core/input/PasteKeys.h"
 
 namespace lumavert {
 
@@ -85,6 +86,7 @@ QCoro::Task<void> ResultInsertion::insertText(QString text, bool agentReply)
         owner.tellAgentWrote(text, run.record.context);
     run.landing.text = text;
     run.landing.folder = run.record.folder;
+    run.landing.pasteKeys = PasteKeys::of(context.targetAppBundleID, context.terminal);
     owner.land(run, DictationEvent(ending.event));
     owner.setLastResult(text);
     owner.endRun(heldRun());

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
 
 #include <atomic>
 
@@ -20,15 +19,6 @@ SecretStore::Attributes attributes()
 {
     return { { QStringLiteral("service"), service() },
         { QStringLiteral("account"), QString::fromLatin1(account) } };
-}
-
-std::optional<QString> strictUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 // Every key read asks the keyring; without one, a warning on each read would drown the log.
@@ -49,7 +39,7 @@ QString service()
     return name;
 }
 
-std::optional<QString> apiKey()
+std::optional<SecretBytes> apiKey()
 {
     auto found = SecretStore::current()->lookup(attributes());
     if (!found) {
@@ -61,17 +51,15 @@ std::optional<QString> apiKey()
     unavailableLogged.store(false);
     if (!*found)
         return std::nullopt;
-    auto key = strictUtf8(**found);
-    SecretMemory::wipe(**found);
-    return key;
+    if (!(*found)->isValidUtf8())
+        return std::nullopt;
+    return std::move(*found);
 }
 
-bool save(const QString& key)
+bool save(const SecretBytes& key)
 {
     auto store = SecretStore::current();
-    QByteArray secret = key.toUtf8();
-    auto stored = store->store(attributes(), QString::fromUtf8(label), secret);
-    SecretMemory::wipe(secret);
+    auto stored = store->store(attributes(), QString::fromUtf8(label), key.view());
     if (!stored) {
         qCCritical(Log::permissions(), "KeychainStore: save failed (%s)",
             qUtf8Printable(stored.error().message));
@@ -85,6 +73,11 @@ bool save(const QString& key)
     qCInfo(Log::permissions(), "KeychainStore: key saved (%s keychain)", "secret-service");
     postKeyChanged();
     return true;
+}
+
+bool save(QStringView key)
+{
+    return save(SecretBytes::fromUtf16(key));
 }
 
 bool deleteKey(bool notify)
@@ -116,12 +109,11 @@ void migrateDevKeyFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const auto text = strictUtf8(file.readAll());
+    QByteArray text = file.readAll();
     file.close();
-    if (!text)
-        return;
-    const QString key = text->trimmed();
-    if (key.isEmpty())
+    const SecretBytes key = SecretBytes(text).trimmed();
+    SecretMemory::wipe(text);
+    if (key.isEmpty() || !key.isValidUtf8())
         return;
     if (!save(key))
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/SecretBytes.h"
+
 #include <QString>
 
 #include <optional>
@@ -7,7 +9,8 @@
 namespace lumavert {
 
 // The user's own Gemini API key in the keyring. Nothing is kept in memory: every call asks the
-// keyring, so a key saved elsewhere in the process is seen at once.
+// keyring, so a key saved elsewhere in the process is seen at once. The key read stays in a
+// SecretBytes, out of any core dump, until its reader lets it go.
 namespace KeychainStore {
 
 inline constexpr const char* account = "gemini-api-key";
@@ -16,11 +19,15 @@ inline constexpr const char* label = "Lumavert — Gemini API key";
 // "ai.lumavert.mac", or "ai.lumavert.mac.dev" in a development build; decided once.
 QString service();
 
-// Nothing when there is no key, when it is not UTF-8, or when no keyring answers.
-std::optional<QString> apiKey();
+// Nothing when there is no key, when it is not UTF-8, or when no keyring answers. The key's
+// bytes are its UTF-8.
+std::optional<SecretBytes> apiKey();
 // Replaces any stored key with this one, unchanged (an empty text is stored as empty). The new
 // item is stored before any other copy is removed, so a failed save keeps the old key.
-bool save(const QString& key);
+bool save(const SecretBytes& key);
+// The same for a key as typed: its UTF-8 goes straight into undumped pages. The typed text stays
+// the caller's to wipe.
+bool save(QStringView key);
 // Removes the key everywhere; true when something was removed.
 bool deleteKey(bool notify);
 

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 #include <filesystem>
 
@@ -69,12 +68,10 @@ void moveApiKey(const Identity& identity)
     const auto found = store->lookup(older);
     if (!found || !*found)
         return;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString key = decoder(**found);
-    if (decoder.hasError())
+    if (!(*found)->isValidUtf8())
         return;
     // The older item goes only once the key is safe under the current service.
-    if (!KeychainStore::save(key))
+    if (!KeychainStore::save(**found))
         return;
     store->remove(older);
     qCInfo(Log::permissions(), "LegacyMigration: API key re-homed to the new Keychain service");

@@ -29,6 +29,13 @@ const QSet<QString>& AppQuirks::forcePaste()
         QStringLiteral("lxterminal"),
         QStringLiteral("io.elementary.terminal"),
         QStringLiteral("foot"),
+        QStringLiteral("org.codeberg.dnkl.foot"),
+        QStringLiteral("footclient"),
+        QStringLiteral("org.codeberg.dnkl.footclient"),
+        // Where no desktop file matches: Konsole's window class on X11, and GNOME's terminal
+        // by its server's program, which runs every window (its desktop file runs the client).
+        QStringLiteral("konsole"),
+        QStringLiteral("gnome-terminal-server"),
         QStringLiteral("debian-xterm"),
         QStringLiteral("debian-uxterm"),
         QStringLiteral("xterm"),
@@ -48,6 +55,15 @@ const QSet<QString>& AppQuirks::pastesWithShiftInsert()
         QStringLiteral("uxterm"),
         QStringLiteral("XTerm"),
         QStringLiteral("UXTerm"),
+    };
+    return ids;
+}
+
+const QSet<QString>& AppQuirks::pastesOnceClipboardSeen()
+{
+    static const QSet<QString> ids {
+        QStringLiteral("org.gnome.Terminal"),
+        QStringLiteral("gnome-terminal-server"),
     };
     return ids;
 }

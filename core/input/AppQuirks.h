@@ -10,11 +10,15 @@ namespace lumavert {
 // case-sensitive comparison.
 struct AppQuirks
 {
-    // Terminals: never typed into through accessibility; pasted into with Ctrl+Shift+V.
+    // Terminals: never typed into through accessibility, never sent a bare Ctrl+V (see
+    // PasteKeys).
     static const QSet<QString>& forcePaste();
     // Terminals that bind no Ctrl+Shift+V: pasted into with Shift+Insert (xterm and its
     // Unicode twin, by desktop-file id and by WM_CLASS).
     static const QSet<QString>& pastesWithShiftInsert();
+    // Terminals among those that enable their Paste only once they have asked what the
+    // clipboard holds, which they do when it changes hands (GNOME's terminal).
+    static const QSet<QString>& pastesOnceClipboardSeen();
     // Chromium and Electron applications whose accessibility tree must be switched on first.
     static const QSet<QString>& needsManualAccessibility();
 };

@@ -64,6 +64,10 @@ bool EventTapEngine::start()
 
     m_tapExists = true;
     startLock.unlock();
+    {
+        std::lock_guard lock(m_lock);
+        m_processor.otherKeysUnseen = !m_events.seesOtherKeys();
+    }
     m_events.start([this](const KeyEvents::Event& event) { return handleEvent(event); },
         [this](KeyEvents::Status status, const QString& detail) { handleStatus(status, detail); });
     startLock.lock();
@@ -162,6 +166,7 @@ void EventTapEngine::resetGrammar()
 {
     std::lock_guard lock(m_lock);
     m_processor.reset();
+    m_agentHeldBack = false;
     updateSwallowingLocked();
 }
 
@@ -288,14 +293,21 @@ Disposition EventTapEngine::handleFlagsChanged(const KeyEvents::Event& event, do
         != chordModifier.keyCodes.end();
     if (isChordKey && m_keyIsDown && (event.modifiers & chordModifier.flagMask)) {
         const bool marks = m_chord.withinWindow(now);
+        // The dictation the mark is for begins once the hold-back is over.
+        if (marks && heldBackLocked()) {
+            m_agentHeldBack = true;
+            return Disposition::pass;
+        }
         lock.unlock();
         if (marks)
             deliver(HotkeyIntent::markAgent);
         return Disposition::pass;
     }
 
-    // The writing-tools key: only real changes of its own flag are fed to the detector.
-    if (m_writingToolsKey && event.key == keyCode(*m_writingToolsKey)) {
+    // The writing-tools key: only real changes of its own flag are fed to the detector. A tap
+    // that tells no other key would take Alt+Tab twice for a double tap.
+    if (m_writingToolsKey && event.key == keyCode(*m_writingToolsKey)
+        && !m_processor.otherKeysUnseen) {
         const bool down = isDown(*m_writingToolsKey, event.modifiers);
         if (down != m_writingToolsKeyIsDown) {
             m_writingToolsKeyIsDown = down;
@@ -343,6 +355,15 @@ void EventTapEngine::step(HotkeyProcessor::Event event, double now,
 {
     const HotkeyProcessor::Effects effects = m_processor.handle(event, now);
     updateSwallowingLocked();
+    if (heldBackLocked()) {
+        m_agentHeldBack = m_agentHeldBack || markAgentAfter;
+        markAgentAfter = false;
+    } else {
+        if (std::find(effects.intents.begin(), effects.intents.end(), HotkeyIntent::begin)
+            != effects.intents.end())
+            markAgentAfter = markAgentAfter || m_agentHeldBack;
+        m_agentHeldBack = false;
+    }
     // Submitted under the lock, so that the timer queue sees arming and cancelling in the order
     // the events produced them.
     if (effects.armTimer || effects.disarmTimer) {
@@ -354,6 +375,12 @@ void EventTapEngine::step(HotkeyProcessor::Event event, double now,
         deliver(intent);
     if (markAgentAfter)
         deliver(HotkeyIntent::markAgent);
+}
+
+bool EventTapEngine::heldBackLocked() const
+{
+    const auto* pressed = std::get_if<HotkeyProcessor::Pressed>(&m_processor.phase);
+    return pressed && pressed->heldBack;
 }
 
 void EventTapEngine::updateSwallowingLocked()

@@ -79,6 +79,7 @@ private:
     void step(HotkeyProcessor::Event event, double now, std::unique_lock<std::mutex>& lock,
         bool markAgentAfter = false);
     void updateSwallowingLocked();
+    bool heldBackLocked() const;
     void deliver(HotkeyIntent intent);
     double uptime() const;
 
@@ -104,6 +105,8 @@ private:
     bool m_writingToolsKeyIsDown = false;
     ModifierDoubleTap m_doubleTap;
     AgentChord m_chord;
+    // The agent's chord came while the press was held back.
+    bool m_agentHeldBack = false;
     bool m_externalSessionActive = false;
     bool m_windowWantsEscape = false;
 

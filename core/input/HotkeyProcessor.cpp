@@ -14,6 +14,13 @@ Effects intent(HotkeyIntent value)
     return effects;
 }
 
+Effects disarmed()
+{
+    Effects effects;
+    effects.disarmTimer = true;
+    return effects;
+}
+
 Effects intentAndDisarm(HotkeyIntent value)
 {
     Effects effects = intent(value);
@@ -31,8 +38,14 @@ HotkeyProcessor::Effects HotkeyProcessor::handle(Event event, double now)
 
     if (std::holds_alternative<Idle>(phase)) {
         if (event == Event::hotkeyDown) {
-            phase = Pressed { now, now };
             swallowNextUp = false;
+            if (otherKeysUnseen) {
+                phase = Pressed { now, now, true };
+                Effects effects;
+                effects.armTimer = HotkeyTuning::unseenKeysHoldBack;
+                return effects;
+            }
+            phase = Pressed { now, now };
             return intent(HotkeyIntent::begin);
         }
         if (event == Event::hotkeyUp)
@@ -48,6 +61,8 @@ HotkeyProcessor::Effects HotkeyProcessor::handle(Event event, double now)
 
 HotkeyProcessor::Effects HotkeyProcessor::handlePressed(Event event, double now, Pressed pressed)
 {
+    if (pressed.heldBack)
+        return handleHeldBack(event, pressed);
     const double held = now - pressed.downAt;
     const double sinceStart = now - pressed.sessionStartAt;
     switch (event) {
@@ -55,6 +70,11 @@ HotkeyProcessor::Effects HotkeyProcessor::handlePressed(Event event, double now,
         if (swallowNextUp) {
             swallowNextUp = false;
             return {};
+        }
+        if (otherKeysUnseen) {
+            phase = Idle {};
+            return intent(held < HotkeyTuning::interruptionWindow ? HotkeyIntent::abortAccidental
+                                                                  : HotkeyIntent::finalize);
         }
         if (tapToToggleEnabled && held < HotkeyTuning::holdThreshold) {
             phase = Locked {};
@@ -84,6 +104,29 @@ HotkeyProcessor::Effects HotkeyProcessor::handlePressed(Event event, double now,
         phase = Locked {};
         swallowNextUp = true;
         return intent(HotkeyIntent::lockIn);
+    default:
+        return {};
+    }
+}
+
+HotkeyProcessor::Effects HotkeyProcessor::handleHeldBack(Event event, Pressed pressed)
+{
+    switch (event) {
+    case Event::doubleTapTimeout:
+        pressed.heldBack = false;
+        phase = pressed;
+        return intent(HotkeyIntent::begin);
+    case Event::hotkeyUp:
+        phase = Idle {};
+        return disarmed();
+    case Event::escDown:
+    case Event::otherKeyDown:
+    case Event::spaceLock:
+    case Event::returnDown:
+        // A key the tap did tell: the press was part of a shortcut, and its release decided.
+        phase = Idle {};
+        swallowNextUp = true;
+        return disarmed();
     default:
         return {};
     }

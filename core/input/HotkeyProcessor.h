@@ -20,6 +20,8 @@ struct HotkeyProcessor
     {
         double downAt = 0;
         double sessionStartAt = 0;
+        // No dictation was begun yet: the press waits to outlast the hold-back.
+        bool heldBack = false;
         bool operator==(const Pressed&) const = default;
     };
     // Released quickly; waiting for a second press. wasHold: released at or after the hold
@@ -48,6 +50,7 @@ struct HotkeyProcessor
         escDown,
         otherKeyDown,
         spaceLock,
+        // The one timer armed by armTimer fired: the wait for a second press, or the hold-back.
         doubleTapTimeout,
         returnDown,
     };
@@ -65,6 +68,10 @@ struct HotkeyProcessor
     Phase phase = Idle {};
     bool doubleTapLockEnabled = false;
     bool tapToToggleEnabled = false;
+    // The tap tells no other key: a release of the talk key may be a shortcut's letter going up
+    // with the key still held. A press then begins only after the hold-back, a release before
+    // the interruption window is an accident, and no tap locks.
+    bool otherKeysUnseen = false;
     // The next release of the talk key belongs to a press whose meaning was already decided.
     bool swallowNextUp = false;
 
@@ -74,6 +81,7 @@ struct HotkeyProcessor
 
 private:
     Effects handlePressed(Event event, double now, Pressed pressed);
+    Effects handleHeldBack(Event event, Pressed pressed);
     Effects handlePending(Event event, double now, PendingSecondTap pending);
     Effects handleLocked(Event event);
 };

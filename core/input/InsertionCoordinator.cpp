@@ -6,6 +6,7 @@
 #include "core/input/AppQuirks.h"
 #include "core/input/FieldWrite.h"
 #include "core/input/FocusTarget.h"
+#include "core/input/PasteKeys.h"
 
 namespace lumavert {
 
@@ -204,8 +205,7 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
         co_return InsertionOutcome::frontmostChanged;
     }
     if (removed && !caretAtRemoved(services, *removed)) {
-        if (removed)
-            co_await putBackRemoved(services, *removed, text, true);
+        co_await putBackRemoved(services, *removed, text, true);
         qCInfo(Log::insertion()).noquote() << "left on the clipboard";
         paster.copyOnly(text);
         co_return InsertionOutcome::fellBackToClipboard;
@@ -216,9 +216,7 @@ QCoro::Task<InsertionOutcome> InsertionCoordinator::insert(QString text, Dictati
     if (auto expected = pasteExpected(services, read, removed, text))
         check.emplace(*services.accessibility, *services.clock, expected->first,
             std::move(expected->second), AccessibleTextInserter::insertTimeout);
-    const auto shortcut = AppQuirks::pastesWithShiftInsert().contains(context.targetAppBundleID)
-        ? PasteInserter::Shortcut::shiftInsert
-        : (terminal ? PasteInserter::Shortcut::terminal : PasteInserter::Shortcut::standard);
+    const PasteShortcut shortcut = PasteKeys::of(context.targetAppBundleID, context.terminal);
     if (!co_await paster.paste(text, shortcut)) {
         if (removed)
             co_await putBackRemoved(services, *removed, text, true);

@@ -108,6 +108,22 @@ QCoro::Task<> restoreLater(
     s.pendingRestore.reset();
 }
 
+// Resumes a frame after another application has asked what the clipboard holds (the answer
+// reaches its window code a moment later), or after `bound`; at once where the clipboard
+// cannot tell.
+QCoro::Task<> typesAskedOrAfter(
+    std::shared_ptr<Pasteboard> pasteboard, Clock& clock, std::chrono::milliseconds bound)
+{
+    const CancelToken asked;
+    if (!pasteboard->whenTypesAsked([asked] { asked.cancel(); }))
+        co_return;
+    if (co_await clock.sleep(bound, asked))
+        qCInfo(Log::insertion()) << "nobody asked what the clipboard holds — pasting anyway";
+    else
+        co_await clock.sleep(PasteInserter::typesAnswerFrame);
+    pasteboard->whenTypesAsked({});
+}
+
 } // namespace
 
 PasteInserter::PasteInserter(
@@ -138,6 +154,10 @@ QCoro::Task<bool> PasteInserter::paste(QString text, Shortcut shortcut)
     switch (shortcut) {
     case Shortcut::standard:
         posted = co_await postShortcut(QLatin1Char('v'));
+        break;
+    case Shortcut::terminalOnceSeen:
+        co_await typesAskedOrAfter(m_pasteboard, m_clock, typesAskedWait);
+        posted = co_await postShortcut(QLatin1Char('v'), KeySynthesizer::shift);
         break;
     case Shortcut::terminal:
         posted = co_await postShortcut(QLatin1Char('v'), KeySynthesizer::shift);

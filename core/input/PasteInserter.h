@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/input/PasteKeys.h"
 #include "platform/Clock.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/Pasteboard.h"
@@ -33,15 +34,12 @@ public:
     static constexpr std::chrono::milliseconds restoreReadGrace { 2000 };
     static constexpr std::chrono::milliseconds keyGap { 10 };
     static constexpr std::chrono::milliseconds clearFieldGap { 30 };
+    // The longest wait for a terminal to ask what the clipboard holds before its paste keys.
+    static constexpr std::chrono::milliseconds typesAskedWait { 300 };
+    // One frame for the answer to reach the terminal's window code.
+    static constexpr std::chrono::milliseconds typesAnswerFrame { 20 };
 
-    enum class Shortcut {
-        // Ctrl+V.
-        standard,
-        // Ctrl+Shift+V, as terminals take it.
-        terminal,
-        // Shift+Insert with the text as the primary selection too, as xterm takes it.
-        shiftInsert,
-    };
+    using Shortcut = PasteShortcut;
 
     PasteInserter(std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<KeySynthesizer> keys,
         Clock& clock = Clock::system());

@@ -235,10 +235,11 @@ QUrl MeetingNotesClient::url(const QString& path) const
 
 std::optional<QString> MeetingNotesClient::key() const
 {
-    std::optional<QString> value = m_apiKey ? m_apiKey() : std::nullopt;
-    if (value && value->isEmpty())
+    const std::optional<SecretBytes> value = m_apiKey ? m_apiKey() : std::nullopt;
+    if (!value || value->isEmpty())
         return std::nullopt;
-    return value;
+    // A text copy for the one piece of work that asked, which goes with it.
+    return value->toString();
 }
 
 bool MeetingNotesClient::uploadUrlIsSafe(const QUrl& target) const

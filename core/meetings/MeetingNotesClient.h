@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/CancelToken.h"
+#include "core/base/SecretBytes.h"
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingNotes.h"
 #include "core/meetings/MyNotes.h"
@@ -126,7 +127,7 @@ public:
     static constexpr qint64 maxAnswerBytes = 32 * 1024 * 1024;
     static constexpr double longestRateLimitWait = 8;
 
-    using KeyProvider = std::function<std::optional<QString>()>;
+    using KeyProvider = std::function<std::optional<SecretBytes>()>;
 
     MeetingNotesClient(QUrl endpoint, KeyProvider apiKey, Clock& clock, QObject* parent = nullptr);
     ~MeetingNotesClient() override;

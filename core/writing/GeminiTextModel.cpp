@@ -1,6 +1,5 @@
 #include "core/writing/GeminiTextModel.h"
 
-#include "core/base/SecretMemory.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/SettingsStore.h"
@@ -44,11 +43,8 @@ TextModelFactory GeminiTextModel::storedKeyModels(
                const QString& modelName, const std::optional<QString>& thinking) {
         return std::make_shared<GeminiTextModel>(
             client(), SettingsStore().geminiConfig().endpoint, modelName, thinking, [] {
-                auto key = KeychainStore::apiKey();
-                const bool present = key && !key->isEmpty();
-                if (key)
-                    SecretMemory::wipe(*key);
-                return present;
+                const auto key = KeychainStore::apiKey();
+                return key && !key->isEmpty();
             });
     };
 }

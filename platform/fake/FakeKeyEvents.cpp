@@ -104,6 +104,18 @@ void FakeKeyEvents::setDisabledOnlyWithNotice()
     m_disabledOnlyWithNotice = true;
 }
 
+bool FakeKeyEvents::seesOtherKeys() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_otherKeysUnseen;
+}
+
+void FakeKeyEvents::setOtherKeysUnseen()
+{
+    std::lock_guard lock(m_mutex);
+    m_otherKeysUnseen = true;
+}
+
 void FakeKeyEvents::setUnobservable(Key key)
 {
     std::lock_guard lock(m_mutex);

@@ -22,6 +22,7 @@ public:
     void setSwallowing(const Swallowing& swallowing) override;
     bool canObserve(Key key) const override;
     bool mayBeDisabledSilently() const override;
+    bool seesOtherKeys() const override;
     std::optional<quint64> leftButtonPresses() const override;
     // Keys typed through typeKey or post, as the seam counts them.
     std::optional<quint64> keyPresses() const override;
@@ -37,6 +38,9 @@ public:
     // Reports `running` late, for a start that stayed quiet.
     void reportRunning();
     void setUnobservable(Key key);
+    // A keyboard that tells no key pressed while the talk key is held, as the portal's; read when
+    // the engine starts.
+    void setOtherKeysUnseen();
     // A keyboard whose tap is only ever switched off with a notice.
     void setDisabledOnlyWithNotice();
     bool isStarted() const;
@@ -69,6 +73,7 @@ private:
     bool m_quietNext = false;
     std::set<Key> m_unobservable;
     bool m_disabledOnlyWithNotice = false;
+    bool m_otherKeysUnseen = false;
     std::set<Key> m_modifiersDown;
     Swallowing m_swallowing;
     std::vector<Event> m_passed;

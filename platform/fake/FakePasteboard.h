@@ -2,7 +2,9 @@
 
 #include "platform/Pasteboard.h"
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace lumavert {
 
@@ -19,6 +21,19 @@ public:
     void offerPrimarySelection(Provider provider) override { m_primary = std::move(provider); }
     bool reachesOtherApplications() const override { return m_reachesOthers; }
     void setReachesOtherApplications(bool reaches) { m_reachesOthers = reaches; }
+    bool whenTypesAsked(std::function<void()> asked) override
+    {
+        m_typesAsked = std::move(asked);
+        return m_tellsTypesAsked;
+    }
+    // Whether whenTypesAsked can tell; off, as for a backend that cannot.
+    void setTellsTypesAsked(bool tells) { m_tellsTypesAsked = tells; }
+    // Another application asks which types the content holds.
+    void askTypes()
+    {
+        if (auto asked = std::exchange(m_typesAsked, {}))
+            asked();
+    }
 
     // What a paste into another application gets: the first item's plain text, produced from
     // the promise when there is one. Nothing when no item has plain text.
@@ -38,6 +53,8 @@ private:
     Provider m_primary;
     qint64 m_changeCount = 0;
     bool m_reachesOthers = true;
+    bool m_tellsTypesAsked = false;
+    std::function<void()> m_typesAsked;
 };
 
 } // namespace lumavert

@@ -22,11 +22,21 @@ public:
 
     bool allowed = true;
     bool fails = false;
+    // What the desktop answers when asked: `allowed` becomes it.
+    bool grantsWhenAsked = true;
+    int asked = 0;
     QColor fill = Qt::white;
 
     const std::vector<Call>& calls() const { return m_calls; }
 
     bool permitted() const override { return allowed; }
+    void askPermission(std::function<void(bool)> done) override
+    {
+        ++asked;
+        allowed = grantsWhenAsked;
+        if (done)
+            done(allowed);
+    }
     std::optional<QImage> grab(const QRect& box, double scale) override
     {
         m_calls.push_back({ box, scale });

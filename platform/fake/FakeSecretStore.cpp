@@ -4,7 +4,7 @@ namespace lumavert {
 
 FakeSecretStore::FakeSecretStore() = default;
 
-tl::expected<std::optional<QByteArray>, SecretStore::Error> FakeSecretStore::lookup(
+tl::expected<std::optional<SecretBytes>, SecretStore::Error> FakeSecretStore::lookup(
     const Attributes& attributes)
 {
     std::lock_guard lock(m_mutex);
@@ -16,17 +16,17 @@ tl::expected<std::optional<QByteArray>, SecretStore::Error> FakeSecretStore::loo
         if (item.attributes != attributes)
             continue;
         if (item.collection == QLatin1String(defaultCollection))
-            return item.secret;
+            return SecretBytes(item.secret);
         if (!found)
             found = &item;
     }
     if (found)
-        return found->secret;
-    return std::optional<QByteArray> {};
+        return SecretBytes(found->secret);
+    return std::optional<SecretBytes> {};
 }
 
 tl::expected<QString, SecretStore::Error> FakeSecretStore::store(
-    const Attributes& attributes, const QString& label, const QByteArray& secret)
+    const Attributes& attributes, const QString& label, QByteArrayView secret)
 {
     std::lock_guard lock(m_mutex);
     if (m_failure)
@@ -36,12 +36,12 @@ tl::expected<QString, SecretStore::Error> FakeSecretStore::store(
     for (Item& item : m_items) {
         if (item.collection == QLatin1String(defaultCollection) && item.attributes == attributes) {
             item.label = label;
-            item.secret = secret;
+            item.secret = secret.toByteArray();
             return item.id;
         }
     }
     Item item { QString::number(m_nextId++), QString::fromLatin1(defaultCollection), attributes,
-        label, secret };
+        label, secret.toByteArray() };
     m_items.append(item);
     return item.id;
 }

@@ -24,9 +24,9 @@ public:
 
     FakeSecretStore();
 
-    tl::expected<std::optional<QByteArray>, Error> lookup(const Attributes& attributes) override;
+    tl::expected<std::optional<SecretBytes>, Error> lookup(const Attributes& attributes) override;
     tl::expected<QString, Error> store(
-        const Attributes& attributes, const QString& label, const QByteArray& secret) override;
+        const Attributes& attributes, const QString& label, QByteArrayView secret) override;
     tl::expected<int, Error> remove(
         const Attributes& attributes, const QString& keep = {}) override;
 

@@ -3,6 +3,7 @@
 #include "platform/Workspace.h"
 #include "platform/linux/AtspiFocusEvents.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -21,8 +22,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcAccessibility, "ai.lumavert.mac.insertion")
 
 const QString editableTextInterface = QStringLiteral("org.a11y.atspi.EditableText");
-const QString applicationInterface = QStringLiteral("org.a11y.atspi.Application");
-const QString toolkitName = QStringLiteral("ToolkitName");
 
 // The told element is focused and on screen; GTK 4 marks its widgets only visible, never
 // showing, and would otherwise have its windows walked at every insertion.
@@ -31,9 +30,10 @@ bool stillHoldsFocus(quint64 states)
     return has(states, stateFocused) && mayHoldFocus(states, true);
 }
 
-// A focused element deeper or further than this is not searched for.
-constexpr int searchLimit = 4000;
-constexpr int depthLimit = 64;
+qint32 ownProcess()
+{
+    return qint32(QCoreApplication::applicationPid());
+}
 
 } // namespace
 
@@ -165,7 +165,8 @@ std::optional<Accessibility::Element> AtspiAccessibility::focusTold(
     // application's element is taken, and the walk decides for any other (and when none is
     // known to be active).
     const auto told = m_focusEvents ? m_focusEvents->lastFocused() : std::nullopt;
-    if (!told || !activePid || applicationProcess(*told, timeout) != *activePid)
+    if (!told || !activePid || *activePid == ownProcess()
+        || applicationProcess(*told, timeout) != *activePid)
         return std::nullopt;
     const auto bits = states(*told, timeout);
     if (!bits || !stillHoldsFocus(*bits))
@@ -183,7 +184,11 @@ std::optional<Accessibility::Element> AtspiAccessibility::searchTree(
     std::vector<Element> others;
     bool activeAsked = false;
     for (const Element& application : *applications) {
-        if (activePid && applicationProcess(application, timeout) == *activePid) {
+        const auto pid = applicationProcess(application, timeout);
+        // This process holds no field to write into, and could not answer while it searches.
+        if (pid == ownProcess())
+            continue;
+        if (activePid && pid == *activePid) {
             activeAsked = true;
             // The active window's application has the whole time-out.
             if (const auto windows = m_bus.children(application, timeout)) {
@@ -282,37 +287,8 @@ std::optional<Accessibility::Element> AtspiAccessibility::searchWindows(
         else if (has(*bits, stateShowing))
             showing.push_back(window);
     }
-    int visited = 0;
-    bool visibleCounts = false;
-    const std::function<std::optional<Element>(const Element&, int)> search
-        = [&](const Element& node, int depth) -> std::optional<Element> {
-        if (++visited > searchLimit || depth > depthLimit)
-            return std::nullopt;
-        const auto bits = states(node, timeout);
-        if (!bits || !Atspi::mayHoldFocus(*bits, visibleCounts))
-            return std::nullopt;
-        if (has(*bits, stateFocused))
-            return node;
-        const auto kids = m_bus.children(node, timeout);
-        if (!kids)
-            return std::nullopt;
-        for (const Element& kid : *kids) {
-            if (auto found = search(kid, depth + 1))
-                return found;
-        }
-        return std::nullopt;
-    };
-    for (const bool visible : { false, true }) {
-        visibleCounts = visible;
-        visited = 0;
-        for (const auto* group : { &active, &showing }) {
-            for (const Element& window : *group) {
-                if (auto found = search(window, 0))
-                    return found;
-            }
-        }
-    }
-    return std::nullopt;
+    active.insert(active.end(), showing.begin(), showing.end());
+    return m_bus.findFocused(active, timeout, AtspiBus::WindowItself::counts);
 }
 
 std::optional<qint32> AtspiAccessibility::processID(const Element& element, Timeout timeout)
@@ -386,11 +362,7 @@ std::optional<bool> AtspiAccessibility::isEditable(const Element& element, Timeo
 
 std::optional<QString> AtspiAccessibility::value(const Element& element, Timeout timeout)
 {
-    const auto reply
-        = m_bus.call(element, textInterface, QStringLiteral("GetText"), { 0, -1 }, timeout);
-    if (!reply || reply->isEmpty())
-        return std::nullopt;
-    return reply->constFirst().toString();
+    return m_bus.text(element, timeout);
 }
 
 std::optional<AtspiAccessibility::Selection> AtspiAccessibility::selection(
@@ -418,10 +390,12 @@ std::optional<Accessibility::Range> AtspiAccessibility::selectedRange(
 {
     const auto text = value(element, timeout);
     const auto chosen = selection(element, timeout);
+    // Read in AT-SPI's code points when the toolkit does not say.
+    const bool qt = m_bus.isQt(element, timeout).value_or(false);
     if (!text || !chosen)
         return std::nullopt;
-    const int start = codePointsToUtf16(*text, chosen->start);
-    const int end = codePointsToUtf16(*text, chosen->end);
+    const int start = toUtf16(*text, chosen->start, qt);
+    const int end = toUtf16(*text, chosen->end, qt);
     return Range { start, end - start };
 }
 
@@ -437,7 +411,8 @@ bool AtspiAccessibility::setSelectedText(
     const Element& element, const QString& text, Timeout timeout)
 {
     const auto chosen = selection(element, timeout);
-    if (!chosen)
+    // Nothing is deleted that the insertion could not follow.
+    if (!chosen || !m_bus.isQt(element, timeout))
         return false;
     if (chosen->end > chosen->start) {
         const auto deleted = m_bus.call(element, editableTextInterface,
@@ -449,27 +424,36 @@ bool AtspiAccessibility::setSelectedText(
 }
 
 bool AtspiAccessibility::insertText(
-    const Element& element, int codePoint, const QString& text, Timeout timeout)
+    const Element& element, int offset, const QString& text, Timeout timeout, Caret caret)
 {
     if (text.isEmpty())
         return true;
-    // Qt reads the length in UTF-16 units and refuses -1; GTK reads it in bytes after its own
-    // conversion, and -1 means the whole text.
-    const int length = isQt(element, timeout).value_or(false) ? int(text.size()) : -1;
+    // A length counted in the wrong unit cuts the text or adds to it: with the toolkit unknown
+    // nothing is sent.
+    const auto qt = m_bus.isQt(element, timeout);
+    if (!qt)
+        return false;
+    const int length = insertLength(text, *qt);
     const auto inserted = m_bus.call(element, editableTextInterface, QStringLiteral("InsertText"),
-        { codePoint, text, length }, timeout);
-    return inserted && !inserted->isEmpty() && inserted->constFirst().toBool();
+        { offset, text, length }, timeout);
+    if (!inserted || inserted->isEmpty() || !inserted->constFirst().toBool())
+        return false;
+    if (caret == Caret::after && !*qt)
+        m_bus.call(element, textInterface, QStringLiteral("SetCaretOffset"),
+            { offset + lengthIn(text, false) }, timeout);
+    return true;
 }
 
 bool AtspiAccessibility::replaceText(
     const Element& element, Range range, const QString& text, Timeout timeout)
 {
     const auto current = value(element, timeout);
-    if (!current || range.location < 0 || range.length < 0
+    const auto qt = m_bus.isQt(element, timeout);
+    if (!current || !qt || range.location < 0 || range.length < 0
         || range.location + range.length > current->size())
         return false;
-    const int start = utf16ToCodePoints(*current, range.location);
-    const int end = utf16ToCodePoints(*current, range.location + range.length);
+    const int start = fromUtf16(*current, range.location, *qt);
+    const int end = fromUtf16(*current, range.location + range.length, *qt);
     if (end > start) {
         const auto deleted = m_bus.call(
             element, editableTextInterface, QStringLiteral("DeleteText"), { start, end }, timeout);
@@ -477,30 +461,6 @@ bool AtspiAccessibility::replaceText(
             return false;
     }
     return insertText(element, start, text, timeout);
-}
-
-bool AtspiAccessibility::isQtToolkit(const QVariant& toolkitName)
-{
-    return toolkitName.toString().compare(QLatin1String("Qt"), Qt::CaseInsensitive) == 0;
-}
-
-std::optional<bool> AtspiAccessibility::isQt(const Element& element, Timeout timeout)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        if (const auto known = m_qtService.find(element.service); known != m_qtService.end())
-            return known->second;
-    }
-    const auto toolkit
-        = property({ element.service, rootPath }, applicationInterface, toolkitName, timeout);
-    if (!toolkit)
-        return std::nullopt;
-    const bool qt = isQtToolkit(*toolkit);
-    if (element.service.startsWith(QLatin1Char(':'))) {
-        std::lock_guard lock(m_mutex);
-        m_qtService[element.service] = qt;
-    }
-    return qt;
 }
 
 AtspiAccessibility::Facts AtspiAccessibility::facts(const Element& element, Timeout timeout)
@@ -531,7 +491,8 @@ std::optional<Accessibility::FocusedText> AtspiAccessibility::focusedText(Timeou
     // state that vouches for it.
     std::optional<Element> element;
     Facts known;
-    if (told && activePid && applicationProcess(*told, timeout) == *activePid) {
+    if (told && activePid && *activePid != ownProcess()
+        && applicationProcess(*told, timeout) == *activePid) {
         known = facts(*told, timeout);
         if (known.states && stillHoldsFocus(*known.states))
             element = told;
@@ -557,32 +518,26 @@ std::optional<Accessibility::FocusedText> AtspiAccessibility::focusedText(Timeou
     read.settable = known.interfaces && known.interfaces->contains(editableTextInterface)
         && known.interfaces->contains(textInterface) && known.states
         && has(*known.states, stateEditable);
+    // The text is read up to its counted end once the count is in.
     std::vector<AtspiBus::Call> calls {
-        { *element, textInterface, QStringLiteral("GetText"), { 0, -1 } },
+        AtspiBus::characterCountCall(*element),
         { *element, textInterface, QStringLiteral("GetNSelections"), {} },
         { *element, textInterface, QStringLiteral("GetSelection"), { 0 } },
         { *element, propertiesInterface, QStringLiteral("Get"),
             { textInterface, QStringLiteral("CaretOffset") } },
     };
-    // The toolkit decides how an insertion's length is counted: asked now, while waiting anyway.
-    bool toolkitAsked = false;
-    if (read.settable && element->service.startsWith(QLatin1Char(':'))) {
-        std::lock_guard lock(m_mutex);
-        if (!m_qtService.contains(element->service)) {
-            calls.push_back({ { element->service, rootPath }, propertiesInterface,
-                QStringLiteral("Get"), { applicationInterface, toolkitName } });
-            toolkitAsked = true;
-        }
-    }
+    // The toolkit decides how offsets and an insertion's length are counted: asked now, while
+    // waiting anyway.
+    const bool toolkitAsked = !m_bus.knowsToolkit(*element);
+    if (toolkitAsked)
+        calls.push_back(AtspiBus::toolkitCall(*element));
     const auto replies = m_bus.callTogether(calls, timeout);
-    if (toolkitAsked && replies[4] && !replies[4]->isEmpty()) {
-        std::lock_guard lock(m_mutex);
-        m_qtService[element->service]
-            = isQtToolkit(replies[4]->constFirst().value<QDBusVariant>().variant());
-    }
-    if (!replies[0] || replies[0]->isEmpty())
+    if (toolkitAsked)
+        m_bus.rememberToolkit(*element, replies[4]);
+    const bool qt = m_bus.isQt(*element, timeout).value_or(false);
+    read.value = m_bus.textUpTo(*element, replies[0], timeout);
+    if (!read.value)
         return read;
-    read.value = replies[0]->constFirst().toString();
     std::optional<Selection> chosen;
     const auto& count = replies[1];
     const auto& range = replies[2];
@@ -597,8 +552,8 @@ std::optional<Accessibility::FocusedText> AtspiAccessibility::focusedText(Timeou
         chosen = Selection { at, at };
     }
     if (chosen) {
-        const int start = codePointsToUtf16(*read.value, chosen->start);
-        const int end = codePointsToUtf16(*read.value, chosen->end);
+        const int start = toUtf16(*read.value, chosen->start, qt);
+        const int end = toUtf16(*read.value, chosen->end, qt);
         read.selection = Range { start, end - start };
     }
     return read;
@@ -610,9 +565,12 @@ bool AtspiAccessibility::replaceSelection(
     if (!read.value || !read.selection)
         return Accessibility::replaceSelection(read, text, after, timeout);
     const Element& element = read.element;
-    const int start = utf16ToCodePoints(*read.value, read.selection->location);
-    const int end
-        = utf16ToCodePoints(*read.value, read.selection->location + read.selection->length);
+    // Nothing is deleted that the insertion could not follow.
+    const auto qt = m_bus.isQt(element, timeout);
+    if (!qt)
+        return false;
+    const int start = fromUtf16(*read.value, read.selection->location, *qt);
+    const int end = fromUtf16(*read.value, read.selection->location + read.selection->length, *qt);
     // Nothing is inserted unless the selection went: the text would land beside it.
     if (end > start) {
         const auto deleted = m_bus.call(
@@ -624,35 +582,41 @@ bool AtspiAccessibility::replaceSelection(
         after = value(element, timeout);
         return true;
     }
-    const int length = isQt(element, timeout).value_or(false) ? int(text.size()) : -1;
     const auto replies = m_bus.callTogether(
         {
             { element, editableTextInterface, QStringLiteral("InsertText"),
-                { start, text, length } },
-            { element, textInterface, QStringLiteral("GetText"), { 0, -1 } },
+                { start, text, insertLength(text, *qt) } },
+            AtspiBus::characterCountCall(element),
         },
         timeout);
     if (!replies[0] || replies[0]->isEmpty() || !replies[0]->constFirst().toBool())
         return false;
-    if (replies[1] && !replies[1]->isEmpty())
-        after = replies[1]->constFirst().toString();
+    // Qt moves its caret past an insertion itself, GTK 4's entry leaves it before; the caret
+    // goes with the read of the text.
+    const auto count = AtspiBus::readCount(replies[1]);
+    std::vector<AtspiBus::Call> calls;
+    if (!*qt)
+        calls.push_back({ element, textInterface, QStringLiteral("SetCaretOffset"),
+            { start + lengthIn(text, false) } });
+    if (count && *count > 0)
+        calls.push_back({ element, textInterface, QStringLiteral("GetText"), { 0, *count } });
+    const auto more = calls.empty() ? decltype(m_bus.callTogether(calls, timeout)) {}
+                                    : m_bus.callTogether(calls, timeout);
+    if (count && *count == 0)
+        after = QString();
+    else if (count && more.back() && !more.back()->isEmpty())
+        after = more.back()->constFirst().toString();
     return true;
 }
 
 int AtspiAccessibility::codePointsToUtf16(const QString& text, int codePoints)
 {
-    int units = 0;
-    for (int seen = 0; seen < codePoints && units < text.size(); ++seen)
-        units += (text.at(units).isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
-    return units;
+    return toUtf16(text, codePoints, false);
 }
 
 int AtspiAccessibility::utf16ToCodePoints(const QString& text, int units)
 {
-    int codePoints = 0;
-    for (int i = 0; i < units && i < text.size(); ++codePoints)
-        i += (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-    return codePoints;
+    return fromUtf16(text, units, false);
 }
 
 namespace {
@@ -741,9 +705,10 @@ bool AtspiAccessibility::insertAt(
     const Element& element, int location, const QString& text, Timeout timeout)
 {
     const auto current = value(element, timeout);
-    if (!current || location < 0 || location > current->size())
+    const auto qt = m_bus.isQt(element, timeout);
+    if (!current || !qt || location < 0 || location > current->size())
         return false;
-    return insertText(element, utf16ToCodePoints(*current, location), text, timeout);
+    return insertText(element, fromUtf16(*current, location, *qt), text, timeout, Caret::kept);
 }
 
 bool AtspiAccessibility::typeText(const QString& text, Timeout timeout)

@@ -20,8 +20,8 @@
 namespace lumavert {
 
 // Accessibility over the AT-SPI bus, spoken through QtDBus so that every call has its own
-// time-out and calls may run on several threads at once. AT-SPI counts text in code points; this
-// backend converts to and from UTF-16.
+// time-out and calls may run on several threads at once. AT-SPI counts text in code points, Qt
+// in UTF-16 units; this backend converts to and from UTF-16.
 //
 // AT-SPI has no system-wide focus: the focus search asks the application of the active window
 // first, then all others at once under one short deadline. One that does not answer in time (a
@@ -92,8 +92,11 @@ public:
     // Offsets between UTF-16 units and code points of `text`.
     static int codePointsToUtf16(const QString& text, int codePoints);
     static int utf16ToCodePoints(const QString& text, int units);
-    // Inserts at a code-point offset.
-    bool insertText(const Element& element, int codePoint, const QString& text, Timeout timeout);
+    enum class Caret { after, kept };
+    // Inserts at an offset in the toolkit's units; with Caret::after the caret ends after the
+    // text, as if typed (GTK 4's entry leaves it before).
+    bool insertText(const Element& element, int offset, const QString& text, Timeout timeout,
+        Caret caret = Caret::after);
 
     // Acting beyond inserting.
     bool press(const Element& element, Timeout timeout) override;
@@ -130,9 +133,6 @@ private:
     // The walk for the focused element, remembered unless an event came after `seen`.
     std::optional<Element> searchAndRemember(
         std::optional<qint32> activePid, quint64 seen, Timeout timeout);
-    // Whether the element's application is a Qt one (which counts lengths differently).
-    std::optional<bool> isQt(const Element& element, Timeout timeout);
-    static bool isQtToolkit(const QVariant& toolkitName);
     std::optional<Element> searchWindows(const std::vector<Element>& windows, Timeout timeout);
     // The windows of every application that answers within the deadline, asked all at once;
     // the favoured service has its own time-out.
@@ -154,7 +154,6 @@ private:
     ActiveProcess m_activeProcess;
     // Bus names are never reused, so a name's process never changes.
     std::map<QString, qint32> m_processOfService;
-    std::map<QString, bool> m_qtService;
     struct Unresponsive
     {
         std::chrono::steady_clock::time_point until;

@@ -243,7 +243,7 @@ std::optional<AccessibilityReader::Element> AtspiAccessibilityReader::parent(
 std::optional<QList<AccessibilityReader::Element>> AtspiAccessibilityReader::children(
     const Element& element, Timeout timeout)
 {
-    return m_bus.children(element, timeout);
+    return m_bus.childrenToWalk(element, std::nullopt, timeout);
 }
 
 std::optional<int> AtspiAccessibilityReader::characterCount(const Element& element, Timeout timeout)
@@ -271,16 +271,31 @@ std::optional<QString> AtspiAccessibilityReader::text(
               message.setArguments(arguments);
               return m_bus.connection().asyncCall(message, int(timeout.count()));
           };
-    // Asked together: the role decides whether the text may be kept at all.
+    // Asked together: the role decides whether the text may be kept at all. An end of -1 is
+    // asked as the counted end: GTK 4 answers -1 with nothing.
     QDBusPendingCall role = ask(Atspi::accessibleInterface, QStringLiteral("GetRoleName"), {});
-    QDBusPendingCall text = ask(Atspi::textInterface, QStringLiteral("GetText"), { start, end });
+    std::optional<QDBusPendingCall> text;
+    std::optional<QDBusPendingCall> count;
+    if (end >= 0) {
+        text = ask(Atspi::textInterface, QStringLiteral("GetText"), { start, end });
+    } else {
+        const AtspiBus::Call question = AtspiBus::characterCountCall(element);
+        count = ask(question.interface, question.method, question.arguments);
+    }
     role.waitForFinished();
     const QDBusMessage roleReply = role.reply();
     if (roleReply.type() != QDBusMessage::ReplyMessage || roleReply.arguments().isEmpty()
         || roleReply.arguments().constFirst().toString() == passwordRole)
         return std::nullopt;
-    text.waitForFinished();
-    const QDBusMessage textReply = text.reply();
+    if (count) {
+        count->waitForFinished();
+        const QDBusMessage countReply = count->reply();
+        if (countReply.type() != QDBusMessage::ReplyMessage)
+            return std::nullopt;
+        return m_bus.textUpTo(element, countReply.arguments(), timeout, start);
+    }
+    text->waitForFinished();
+    const QDBusMessage textReply = text->reply();
     if (textReply.type() != QDBusMessage::ReplyMessage || textReply.arguments().isEmpty())
         return std::nullopt;
     return textReply.arguments().constFirst().toString();

@@ -6,6 +6,10 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
 
 namespace lumavert {
 namespace {
@@ -23,8 +27,7 @@ QDBusConnection connect(const QString& name, const QString& address)
     return QDBusConnection::connectToBus(address, name);
 }
 
-// The focus search in a window looks at no more elements than this.
-constexpr int focusSearchLimit = 1500;
+const QString selectionInterface = QStringLiteral("org.a11y.atspi.Selection");
 
 } // namespace
 
@@ -36,7 +39,49 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 
+int insertLength(const QString& text, bool qt)
+{
+    return qt ? int(text.size()) : int(text.toUtf8().size());
+}
+
+int toUtf16(const QString& text, int offset, bool qt)
+{
+    if (qt)
+        return std::clamp(offset, 0, int(text.size()));
+    int units = 0;
+    for (int seen = 0; seen < offset && units < text.size(); ++seen)
+        units += (text.at(units).isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
+    return units;
+}
+
+int fromUtf16(const QString& text, int units, bool qt)
+{
+    if (qt)
+        return std::clamp(units, 0, int(text.size()));
+    int codePoints = 0;
+    for (int i = 0; i < units && i < text.size(); ++codePoints)
+        i += (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+    return codePoints;
+}
+
+int lengthIn(const QString& text, bool qt)
+{
+    return fromUtf16(text, int(text.size()), qt);
+}
+
 } // namespace Atspi
+
+bool AtspiWalk::admits(const Accessibility::Element& element)
+{
+    Spent& spent = m_spent[element.service];
+    const auto now = std::chrono::steady_clock::now();
+    if (spent.elements == 0)
+        spent.since = now;
+    if (spent.elements >= elementLimit || now - spent.since > timeLimit)
+        return false;
+    ++spent.elements;
+    return true;
+}
 
 QString AtspiBus::addressFromSession()
 {
@@ -124,6 +169,77 @@ std::optional<QList<Accessibility::Element>> AtspiBus::children(
     return readElements(reply->constFirst());
 }
 
+std::optional<QList<Accessibility::Element>> AtspiBus::childrenToWalk(
+    const Element& element, std::optional<quint64> states, Timeout timeout)
+{
+    if (!states)
+        states = this->states(element, timeout);
+    if (!states)
+        return std::nullopt;
+    if (!Atspi::has(*states, Atspi::stateManagesDescendants))
+        return children(element, timeout);
+    // A list of rows that manages its descendants is listed as any other; a sheet of millions,
+    // whose application would build every cell, never is.
+    const auto count
+        = property(element, Atspi::accessibleInterface, QStringLiteral("ChildCount"), timeout);
+    bool ok = false;
+    const int listed = count ? count->toInt(&ok) : -1;
+    if (ok && listed >= 0 && listed <= AtspiWalk::managedChildLimit)
+        return children(element, timeout);
+    // As a screen reader does: the selected child stands for the rest.
+    const auto offered
+        = call(element, Atspi::accessibleInterface, QStringLiteral("GetInterfaces"), {}, timeout);
+    if (!offered || offered->isEmpty()
+        || !qdbus_cast<QStringList>(offered->constFirst()).contains(selectionInterface))
+        return QList<Element> {};
+    const auto selected
+        = call(element, selectionInterface, QStringLiteral("GetSelectedChild"), { 0 }, timeout);
+    if (!selected || selected->isEmpty())
+        return QList<Element> {};
+    if (const auto child = readElement(selected->constFirst()))
+        return QList<Element> { *child };
+    return QList<Element> {};
+}
+
+AtspiBus::Call AtspiBus::characterCountCall(const Element& element)
+{
+    return { element, Atspi::propertiesInterface, QStringLiteral("Get"),
+        { Atspi::textInterface, QStringLiteral("CharacterCount") } };
+}
+
+std::optional<int> AtspiBus::readCount(const std::optional<QList<QVariant>>& countReply)
+{
+    if (!countReply || countReply->isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int count = countReply->constFirst().value<QDBusVariant>().variant().toInt(&ok);
+    if (!ok || count < 0)
+        return std::nullopt;
+    return count;
+}
+
+std::optional<QString> AtspiBus::textUpTo(const Element& element,
+    const std::optional<QList<QVariant>>& countReply, Timeout timeout, int start)
+{
+    const auto count = readCount(countReply);
+    if (!count || start < 0)
+        return std::nullopt;
+    if (start >= *count)
+        return QString();
+    const auto reply = call(
+        element, Atspi::textInterface, QStringLiteral("GetText"), { start, *count }, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    return reply->constFirst().toString();
+}
+
+std::optional<QString> AtspiBus::text(const Element& element, Timeout timeout)
+{
+    const Call count = characterCountCall(element);
+    return textUpTo(
+        element, call(element, count.interface, count.method, count.arguments, timeout), timeout);
+}
+
 std::optional<QRectF> AtspiBus::extents(const Element& element, Timeout timeout)
 {
     constexpr quint32 screenCoordinates = 0;
@@ -184,21 +300,90 @@ std::optional<Accessibility::Element> AtspiBus::focusedElement(
     const auto window = focusedWindow(application, timeout);
     if (!window)
         return std::nullopt;
-    for (const bool visibleCounts : { false, true }) {
-        QList<Element> queue { *window };
-        for (int visited = 0; !queue.isEmpty() && visited < focusSearchLimit; ++visited) {
-            const Element element = queue.takeFirst();
-            const auto bits = states(element, timeout);
-            if (!bits || !Atspi::mayHoldFocus(*bits, visibleCounts))
-                continue;
-            if (Atspi::has(*bits, Atspi::stateFocused)
-                && (windowItself == WindowItself::counts || element != *window))
-                return element;
-            if (const auto kids = children(element, timeout))
-                queue.append(*kids);
+    return findFocused({ *window }, timeout, windowItself);
+}
+
+std::optional<Accessibility::Element> AtspiBus::findFocused(
+    const std::vector<Element>& windows, Timeout timeout, WindowItself windowItself)
+{
+    AtspiWalk walk;
+    bool visibleCounts = false;
+    const auto takesText = [&](const Element& element) {
+        const auto reply = call(
+            element, Atspi::accessibleInterface, QStringLiteral("GetInterfaces"), {}, timeout);
+        return reply && !reply->isEmpty()
+            && qdbus_cast<QStringList>(reply->constFirst()).contains(Atspi::textInterface);
+    };
+    const std::function<std::optional<Element>(const Element&, int, bool)> search
+        = [&](const Element& node, int depth, bool isWindow) -> std::optional<Element> {
+        if (depth > AtspiWalk::depthLimit || !walk.admits(node))
+            return std::nullopt;
+        const auto bits = states(node, timeout);
+        if (!bits || !Atspi::mayHoldFocus(*bits, visibleCounts))
+            return std::nullopt;
+        const bool focused = Atspi::has(*bits, Atspi::stateFocused)
+            && (windowItself == WindowItself::counts || !isWindow);
+        if (focused && takesText(node))
+            return node;
+        const auto kids = childrenToWalk(node, bits, timeout);
+        for (const Element& kid : kids.value_or(QList<Element> {})) {
+            if (auto found = search(kid, depth + 1, false))
+                return found;
+        }
+        // Nothing below takes text: the focused element itself is the answer.
+        if (focused)
+            return node;
+        return std::nullopt;
+    };
+    for (const bool visible : { false, true }) {
+        visibleCounts = visible;
+        for (const Element& window : windows) {
+            if (auto found = search(window, 0, true))
+                return found;
         }
     }
     return std::nullopt;
+}
+
+AtspiBus::Call AtspiBus::toolkitCall(const Element& element)
+{
+    return { { element.service, Atspi::rootPath }, Atspi::propertiesInterface,
+        QStringLiteral("Get"),
+        { QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("ToolkitName") } };
+}
+
+bool AtspiBus::knowsToolkit(const Element& element)
+{
+    std::lock_guard lock(m_mutex);
+    return m_qtService.contains(element.service);
+}
+
+void AtspiBus::rememberToolkit(const Element& element, const std::optional<QList<QVariant>>& reply)
+{
+    // Unique names are never reused; a well-known one may change hands.
+    if (!reply || reply->isEmpty() || !element.service.startsWith(QLatin1Char(':')))
+        return;
+    const QString name = reply->constFirst().value<QDBusVariant>().variant().toString();
+    std::lock_guard lock(m_mutex);
+    m_qtService[element.service] = name.compare(QLatin1String("Qt"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<bool> AtspiBus::isQt(const Element& element, Timeout timeout)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto known = m_qtService.find(element.service); known != m_qtService.end())
+            return known->second;
+    }
+    const Call question = toolkitCall(element);
+    const auto reply
+        = call(question.element, question.interface, question.method, question.arguments, timeout);
+    if (!reply || reply->isEmpty())
+        return std::nullopt;
+    rememberToolkit(element, reply);
+    return reply->constFirst().value<QDBusVariant>().variant().toString().compare(
+               QLatin1String("Qt"), Qt::CaseInsensitive)
+        == 0;
 }
 
 std::optional<qint32> AtspiBus::processID(const Element& element, Timeout timeout)

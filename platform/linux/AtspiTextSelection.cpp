@@ -136,15 +136,15 @@ AtspiTextSelection::~AtspiTextSelection()
 std::optional<AtspiTextSelection::CodePoints> AtspiTextSelection::codePoints(
     const Element& element, Range range, Timeout timeout)
 {
-    const auto reply
-        = m_bus.call(element, Atspi::textInterface, QStringLiteral("GetText"), { 0, -1 }, timeout);
-    if (!reply || reply->isEmpty())
+    const auto read = m_bus.text(element, timeout);
+    if (!read)
         return std::nullopt;
-    const QString current = reply->constFirst().toString();
+    const QString& current = *read;
     if (range.location < 0 || range.length < 0 || range.location + range.length > current.size())
         return std::nullopt;
-    return CodePoints { AtspiAccessibility::utf16ToCodePoints(current, range.location),
-        AtspiAccessibility::utf16ToCodePoints(current, range.location + range.length) };
+    const bool qt = m_bus.isQt(element, timeout).value_or(false);
+    return CodePoints { Atspi::fromUtf16(current, range.location, qt),
+        Atspi::fromUtf16(current, range.location + range.length, qt) };
 }
 
 bool AtspiTextSelection::select(const Element& element, Range range, Timeout timeout)
@@ -205,14 +205,14 @@ std::optional<QString> AtspiTextSelection::text(
 std::optional<TextSelection::Range> AtspiTextSelection::lineAt(
     const Element& element, int index, Timeout timeout)
 {
-    const auto whole
-        = m_bus.call(element, Atspi::textInterface, QStringLiteral("GetText"), { 0, -1 }, timeout);
-    if (!whole || whole->isEmpty())
+    const auto whole = m_bus.text(element, timeout);
+    if (!whole)
         return std::nullopt;
-    const QString current = whole->constFirst().toString();
+    const QString& current = *whole;
     if (index < 0 || index > current.size())
         return std::nullopt;
-    const int offset = AtspiAccessibility::utf16ToCodePoints(current, index);
+    const bool qt = m_bus.isQt(element, timeout).value_or(false);
+    const int offset = Atspi::fromUtf16(current, index, qt);
     const auto reply = m_bus.call(element, Atspi::textInterface,
         QStringLiteral("GetStringAtOffset"), { offset, granularityLine }, timeout);
     if (!reply || reply->size() < 3)
@@ -221,8 +221,8 @@ std::optional<TextSelection::Range> AtspiTextSelection::lineAt(
     const int end = reply->at(2).toInt();
     if (start < 0 || end < start)
         return std::nullopt;
-    const int from = AtspiAccessibility::codePointsToUtf16(current, start);
-    return Range { from, AtspiAccessibility::codePointsToUtf16(current, end) - from };
+    const int from = Atspi::toUtf16(current, start, qt);
+    return Range { from, Atspi::toUtf16(current, end, qt) - from };
 }
 
 bool AtspiTextSelection::openDisplay()
@@ -384,11 +384,10 @@ std::optional<int> AtspiTextSelection::indexAt(
     const int offset = reply->constFirst().toInt();
     if (offset < 0)
         return std::nullopt;
-    const auto whole
-        = m_bus.call(element, Atspi::textInterface, QStringLiteral("GetText"), { 0, -1 }, timeout);
-    if (!whole || whole->isEmpty())
+    const auto whole = m_bus.text(element, timeout);
+    if (!whole)
         return std::nullopt;
-    return AtspiAccessibility::codePointsToUtf16(whole->constFirst().toString(), offset);
+    return Atspi::toUtf16(*whole, offset, m_bus.isQt(element, timeout).value_or(false));
 }
 
 } // namespace lumavert

@@ -14,8 +14,8 @@ using Display = struct _XDisplay;
 namespace lumavert {
 
 // Selections over the AT-SPI bus (offsets converted between UTF-16 and the code points AT-SPI
-// counts), the X PRIMARY selection with the process of its owner, and activation through the
-// workspace (a _NET_ACTIVE_WINDOW request).
+// counts, Qt's UTF-16 units taken as they are), the X PRIMARY selection with the process of its
+// owner, and activation through the workspace (a _NET_ACTIVE_WINDOW request).
 class AtspiTextSelection final : public TextSelection
 {
 public:
@@ -47,7 +47,7 @@ private:
         int start = 0;
         int end = 0;
     };
-    // The UTF-16 range in code points of the element's current text; none when out of it.
+    // The UTF-16 range in the toolkit's units of the element's current text; none when out of it.
     std::optional<CodePoints> codePoints(const Element& element, Range range, Timeout timeout);
     bool openDisplay();
     // The process of the topmost client window at the point, as the X server stacks them.

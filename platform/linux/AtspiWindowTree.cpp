@@ -156,7 +156,7 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
         { accessibleInterface, QStringLiteral("Name") });
     QDBusPendingCall description = message(propertiesInterface, QStringLiteral("Get"),
         { accessibleInterface, QStringLiteral("Description") });
-    QDBusPendingCall kids = message(accessibleInterface, QStringLiteral("GetChildren"));
+    QDBusPendingCall states = message(accessibleInterface, QStringLiteral("GetState"));
     QDBusPendingCall interfaces = message(accessibleInterface, QStringLiteral("GetInterfaces"));
     QDBusPendingCall relations = message(accessibleInterface, QStringLiteral("GetRelationSet"));
     QDBusPendingCall extents
@@ -193,8 +193,14 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
             }
         }
     }
-    if (const auto reply = await(kids, deadline); reply && !reply->isEmpty())
-        attributes.children = AtspiBus::readElements(reply->constFirst());
+    // The children wait for the states: a sheet of millions that manages its descendants is
+    // never asked for all of them.
+    if (const auto reply = await(states, deadline); reply && !reply->isEmpty()) {
+        const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+        if (const auto kids
+            = m_bus.childrenToWalk(element, AtspiBus::readStates(reply->constFirst()), left))
+            attributes.children = *kids;
+    }
     QStringList offered;
     if (const auto reply = await(interfaces, deadline); reply && !reply->isEmpty())
         offered = reply->constFirst().toStringList();
@@ -210,9 +216,8 @@ std::optional<WindowTree::Attributes> AtspiWindowTree::attributes(
     }
     // A password field's text is never taken, whatever it answers.
     if (offered.contains(textInterface) && attributes.role != Accessibility::Role::passwordText) {
-        QDBusPendingCall text = message(textInterface, QStringLiteral("GetText"), { 0, -1 });
-        if (const auto reply = await(text, deadline); reply && !reply->isEmpty())
-            attributes.value = reply->constFirst().toString();
+        const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+        attributes.value = m_bus.text(element, left);
     }
     return attributes;
 }

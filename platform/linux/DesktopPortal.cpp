@@ -2,18 +2,56 @@
 
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QGuiApplication>
+
+#include <mutex>
+#include <set>
 
 namespace lumavert::DesktopPortal {
+namespace {
+
+std::mutex registrationMutex;
+// The connections a registration was handed out for.
+std::set<QString> registrations;
+
+} // namespace
+
+std::optional<QDBusMessage> hostRegistration(const QDBusConnection& bus)
+{
+    const QString appId = QGuiApplication::desktopFileName();
+    if (appId.isEmpty() || !bus.isConnected())
+        return std::nullopt;
+    {
+        std::lock_guard lock(registrationMutex);
+        if (!registrations.insert(bus.name()).second)
+            return std::nullopt;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, path, registryInterface, QStringLiteral("Register"));
+    call << appId << QVariantMap {};
+    return call;
+}
+
+void forgetHostRegistration(const QDBusConnection& bus)
+{
+    std::lock_guard lock(registrationMutex);
+    registrations.erase(bus.name());
+}
 
 std::optional<uint> interfaceVersion(const QDBusConnection& bus, const QString& interface)
 {
     if (!bus.isConnected())
         return std::nullopt;
+    QDBusConnection connection(bus);
+    // The registry takes the application only before its first call, this one included. The
+    // first call may start the portal and its backends.
+    if (const auto registration = hostRegistration(bus))
+        connection.call(*registration, QDBus::Block, 5000);
     QDBusMessage call = QDBusMessage::createMethodCall(
         service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << interface << QStringLiteral("version");
     // The first call may start the portal and its backends.
-    const QDBusMessage reply = QDBusConnection(bus).call(call, QDBus::Block, 5000);
+    const QDBusMessage reply = connection.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     const QVariant value = reply.arguments().front().value<QDBusVariant>().variant();

@@ -1,5 +1,7 @@
 #include "platform/linux/PortalDesktopAppearance.h"
 
+#include "platform/linux/DesktopPortal.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -52,10 +54,24 @@ PortalDesktopAppearance::PortalDesktopAppearance(QDBusConnection bus)
 {
     m_bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
         SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    read(appearance, QStringLiteral("color-scheme"));
-    read(appearance, QStringLiteral("accent-color"));
-    read(gnomeInterface, QStringLiteral("enable-animations"));
-    read(appearance, QStringLiteral("reduced-motion"));
+    const auto readAll = [this] {
+        read(appearance, QStringLiteral("color-scheme"));
+        read(appearance, QStringLiteral("accent-color"));
+        read(gnomeInterface, QStringLiteral("enable-animations"));
+        read(appearance, QStringLiteral("reduced-motion"));
+    };
+    // Often the application's first portal call, which the host registry must come before.
+    const auto registration = DesktopPortal::hostRegistration(m_bus);
+    if (!registration) {
+        readAll();
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(*registration, 2000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [readAll](QDBusPendingCallWatcher* done) {
+            done->deleteLater();
+            readAll();
+        });
 }
 
 void PortalDesktopAppearance::read(const QString& space, const QString& key)

@@ -1,82 +1,49 @@
 #include "platform/linux/PortalGlobalShortcuts.h"
 
-#include "platform/linux/DesktopPortal.h"
+#include "platform/linux/PortalShortcutSession.h"
 #include "platform/linux/X11GlobalShortcuts.h"
 
-#include <QDBusArgument>
-#include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QLoggingCategory>
 
 #include <X11/Xlib.h>
-
-namespace {
-
-// One entry of the portal's a(sa{sv}) list of shortcuts.
-struct PortalBinding
-{
-    QString id;
-    QVariantMap properties;
-};
-
-QDBusArgument& operator<<(QDBusArgument& argument, const PortalBinding& binding)
-{
-    argument.beginStructure();
-    argument << binding.id << binding.properties;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, PortalBinding& binding)
-{
-    argument.beginStructure();
-    argument >> binding.id >> binding.properties;
-    argument.endStructure();
-    return argument;
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(PortalBinding)
 
 namespace lumavert {
 namespace {
 
 Q_LOGGING_CATEGORY(lcPortalShortcuts, "ai.lumavert.mac.shortcuts")
 
-const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-
 } // namespace
 
 PortalGlobalShortcuts::PortalGlobalShortcuts(QDBusConnection bus, QObject* parent)
     : GlobalShortcuts(parent)
-    , m_bus(std::move(bus))
+    , m_session(new PortalShortcutSession(std::move(bus), QString::fromLatin1(sessionToken), this))
 {
-    qDBusRegisterMetaType<PortalBinding>();
-    qDBusRegisterMetaType<QList<PortalBinding>>();
-    // QtDBus matches a slot's argument types by name, known only once registered.
-    qRegisterMetaType<QDBusObjectPath>();
-    m_bus.connect(DesktopPortal::service, DesktopPortal::path, shortcutsInterface,
-        QStringLiteral("Activated"), this,
-        SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    m_bus.connect(DesktopPortal::service, DesktopPortal::path, shortcutsInterface,
-        QStringLiteral("Deactivated"), this,
-        SLOT(deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    connect(m_session, &PortalShortcutSession::activated, this, &PortalGlobalShortcuts::activated);
+    connect(
+        m_session, &PortalShortcutSession::deactivated, this, &PortalGlobalShortcuts::deactivated);
+    connect(m_session, &PortalShortcutSession::failed, this, [](const QString& detail) {
+        qCWarning(lcPortalShortcuts).noquote() << "the portal took no shortcuts:" << detail;
+    });
+    connect(m_session, &PortalShortcutSession::ready, this, [this] {
+        QStringList given;
+        const auto& triggers = m_session->triggers();
+        for (auto it = triggers.cbegin(); it != triggers.cend(); ++it)
+            given << it.key() + QStringLiteral(" → ") + it.value();
+        qCInfo(lcPortalShortcuts).noquote() << "portal shortcuts session" << m_session->handle()
+                                            << given.join(QStringLiteral(", "));
+    });
+    // A session the portal closed comes back with the same bindings.
+    connect(m_session, &PortalShortcutSession::lost, this, [this] {
+        for (auto& [name, binding] : m_bindings)
+            binding.down = false;
+    });
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMs);
     connect(&m_settle, &QTimer::timeout, this, &PortalGlobalShortcuts::renew);
 }
 
-PortalGlobalShortcuts::~PortalGlobalShortcuts()
-{
-    dropRequest();
-    if (!m_session.isEmpty())
-        m_bus.send(QDBusMessage::createMethodCall(DesktopPortal::service, m_session,
-            DesktopPortal::sessionInterface, QStringLiteral("Close")));
-}
+PortalGlobalShortcuts::~PortalGlobalShortcuts() = default;
 
 QString PortalGlobalShortcuts::trigger(QKeyCombination shortcut)
 {
@@ -128,111 +95,28 @@ bool PortalGlobalShortcuts::bind(const QString& name, std::optional<QKeyCombinat
 
 void PortalGlobalShortcuts::renew()
 {
-    if (m_busy) {
-        m_changedMeanwhile = true;
-        return;
-    }
-    m_busy = true;
-    if (m_session.isEmpty()) {
-        openSession();
-        return;
-    }
-    // The same token serves the next session only once this one is gone.
-    QDBusMessage close = QDBusMessage::createMethodCall(DesktopPortal::service, m_session,
-        DesktopPortal::sessionInterface, QStringLiteral("Close"));
-    m_session.clear();
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(close), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        openSession();
-    });
-}
-
-void PortalGlobalShortcuts::openSession()
-{
     if (m_bindings.empty()) {
-        settled();
+        m_session->close();
         return;
     }
-    QList<PortalBinding> list;
+    QList<PortalShortcutSession::Shortcut> list;
     for (const auto& [name, binding] : m_bindings)
-        list.append({ binding.id,
-            { { QStringLiteral("description"), name },
-                { QStringLiteral("preferred_trigger"), binding.trigger } } });
-    const QString requestToken
-        = QStringLiteral("%1_request%2").arg(QLatin1String(sessionToken)).arg(++m_requests);
-    m_requestPath = DesktopPortal::requestPath(m_bus, requestToken);
-    m_bus.connect(DesktopPortal::service, m_requestPath, DesktopPortal::requestInterface,
-        QStringLiteral("Response"), this, SLOT(created(uint, QVariantMap)));
-    QDBusMessage call = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path,
-        shortcutsInterface, QStringLiteral("CreateSession"));
-    call << QVariantMap { { QStringLiteral("handle_token"), requestToken },
-        { QStringLiteral("session_handle_token"), QString::fromLatin1(sessionToken) },
-        { QStringLiteral("shortcuts"), QVariant::fromValue(list) } };
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
-        if (!reply.isError())
-            return;
-        qCWarning(lcPortalShortcuts) << "the portal took no shortcuts:" << reply.error().message();
-        dropRequest();
-        settled();
-    });
+        list.append({ binding.id, name, binding.trigger });
+    m_session->open(list);
 }
 
-void PortalGlobalShortcuts::created(uint code, const QVariantMap& results)
+QString PortalGlobalShortcuts::triggerDescription(const QString& name) const
 {
-    dropRequest();
-    if (code != 0) {
-        qCWarning(lcPortalShortcuts) << "the portal refused the shortcuts" << code;
-    } else {
-        const QVariant handle = results.value(QStringLiteral("session_handle"));
-        m_session = handle.userType() == qMetaTypeId<QDBusObjectPath>()
-            ? handle.value<QDBusObjectPath>().path()
-            : handle.toString();
-        if (m_session.isEmpty())
-            m_session = DesktopPortal::sessionPath(m_bus, QString::fromLatin1(sessionToken));
-        QStringList given;
-        const QDBusArgument shortcuts
-            = results.value(QStringLiteral("shortcuts")).value<QDBusArgument>();
-        if (shortcuts.currentType() == QDBusArgument::ArrayType) {
-            shortcuts.beginArray();
-            while (!shortcuts.atEnd()) {
-                PortalBinding binding;
-                shortcuts >> binding;
-                given << binding.id + QStringLiteral(" → ")
-                        + binding.properties.value(QStringLiteral("trigger_description"))
-                              .toString();
-            }
-            shortcuts.endArray();
-        }
-        qCInfo(lcPortalShortcuts).noquote()
-            << "portal shortcuts session" << m_session << given.join(QStringLiteral(", "));
-    }
-    settled();
-}
-
-void PortalGlobalShortcuts::settled()
-{
-    m_busy = false;
-    if (std::exchange(m_changedMeanwhile, false))
-        renew();
-}
-
-void PortalGlobalShortcuts::dropRequest()
-{
-    if (m_requestPath.isEmpty())
-        return;
-    m_bus.disconnect(DesktopPortal::service, m_requestPath, DesktopPortal::requestInterface,
-        QStringLiteral("Response"), this, SLOT(created(uint, QVariantMap)));
-    m_requestPath.clear();
+    const auto binding = m_bindings.find(name);
+    if (binding == m_bindings.end() || m_session->handle().isEmpty())
+        return {};
+    return m_session->triggers().value(binding->second.id);
 }
 
 PortalGlobalShortcuts::Binding* PortalGlobalShortcuts::bindingWithId(
     const QDBusObjectPath& session, const QString& id)
 {
-    if (m_session.isEmpty() || session.path() != m_session)
+    if (!m_session->isOurs(session))
         return nullptr;
     for (auto& [name, binding] : m_bindings)
         if (binding.id == id)
@@ -240,8 +124,7 @@ PortalGlobalShortcuts::Binding* PortalGlobalShortcuts::bindingWithId(
     return nullptr;
 }
 
-void PortalGlobalShortcuts::activated(
-    const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
+void PortalGlobalShortcuts::activated(const QDBusObjectPath& session, const QString& id)
 {
     Binding* binding = bindingWithId(session, id);
     // The portal repeats Activated while the keys are held.
@@ -249,15 +132,23 @@ void PortalGlobalShortcuts::activated(
         return;
     binding->down = true;
     notePressKeptFromApplications();
+    // Where no release follows, the press is the whole of it.
+    if (!m_session->tellsReleases()) {
+        const QString told = binding->name;
+        emit triggered(told);
+    }
 }
 
-void PortalGlobalShortcuts::deactivated(
-    const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
+void PortalGlobalShortcuts::deactivated(const QDBusObjectPath& session, const QString& id)
 {
     Binding* binding = bindingWithId(session, id);
     if (!binding || !binding->down)
         return;
     binding->down = false;
+    // Where the portal tells no releases, this is the next press, which the session tells as
+    // the first one's release.
+    if (!m_session->tellsReleases())
+        notePressKeptFromApplications();
     // A copy: a receiver may bind again, which can replace this binding.
     const QString told = binding->name;
     emit triggered(told);

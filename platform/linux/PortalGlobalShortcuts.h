@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QString>
 #include <QTimer>
-#include <QVariantMap>
 
 #include <map>
 
@@ -13,11 +12,13 @@ class QDBusObjectPath;
 
 namespace lumavert {
 
-// Global shortcuts through the desktop portal's (KDE Plasma's), for Wayland sessions where no
-// client may grab keys. The portal takes its shortcuts only when a session is made, so every
-// change of the bindings closes the session and makes it anew, with all of them, under a fixed
-// token. A shortcut's id carries its combination: the desktop keeps a key it stored for an id
-// over the one offered, and a combination the user recorded anew must win.
+class PortalShortcutSession;
+
+// Global shortcuts through the desktop portal's, for Wayland sessions where no client may grab
+// keys. A session binds its shortcuts once, so every change of the bindings closes the session
+// and makes it anew (PortalShortcutSession), with all of them, under a fixed token. A shortcut's
+// id carries its combination: the desktop keeps a key it stored for an id over the one offered,
+// and a combination the user recorded anew must win.
 class PortalGlobalShortcuts final : public GlobalShortcuts
 {
     Q_OBJECT
@@ -41,12 +42,12 @@ public:
     // The id a binding is registered under.
     static QString shortcutId(const QString& name, const QString& trigger);
 
+    // How the desktop names a binding's keys, once they are bound; empty before.
+    QString triggerDescription(const QString& name) const;
+
 private slots:
-    void created(uint code, const QVariantMap& results);
-    void activated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
-        const QVariantMap& options);
-    void deactivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
-        const QVariantMap& options);
+    void activated(const QDBusObjectPath& session, const QString& id);
+    void deactivated(const QDBusObjectPath& session, const QString& id);
 
 private:
     struct Binding
@@ -58,19 +59,11 @@ private:
     };
 
     void renew();
-    void openSession();
-    void settled();
-    void dropRequest();
     Binding* bindingWithId(const QDBusObjectPath& session, const QString& id);
 
-    QDBusConnection m_bus;
     std::map<QString, Binding> m_bindings;
     QTimer m_settle;
-    QString m_session;
-    QString m_requestPath;
-    int m_requests = 0;
-    bool m_busy = false;
-    bool m_changedMeanwhile = false;
+    PortalShortcutSession* m_session = nullptr;
 };
 
 } // namespace lumavert

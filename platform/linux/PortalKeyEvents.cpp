@@ -1,57 +1,22 @@
 #include "platform/linux/PortalKeyEvents.h"
 
 #include "core/base/HandOver.h"
-#include "platform/linux/DesktopPortal.h"
+#include "platform/linux/PortalShortcutSession.h"
 #include "platform/linux/XTestSentKeys.h"
 
-#include <QDBusArgument>
-#include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <set>
-
-namespace {
-
-// One entry of the portal's a(sa{sv}) list of shortcuts.
-struct PortalShortcut
-{
-    QString id;
-    QVariantMap properties;
-};
-
-QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcut)
-{
-    argument.beginStructure();
-    argument << shortcut.id << shortcut.properties;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& shortcut)
-{
-    argument.beginStructure();
-    argument >> shortcut.id >> shortcut.properties;
-    argument.endStructure();
-    return argument;
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(PortalShortcut)
 
 namespace lumavert {
 namespace {
 
 Q_LOGGING_CATEGORY(lcPortalKeys, "ai.lumavert.mac.hotkey")
-
-const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
 const PortalKeyEvents::Shortcut* shortcutNamed(const QString& id)
 {
@@ -61,23 +26,13 @@ const PortalKeyEvents::Shortcut* shortcutNamed(const QString& id)
     return nullptr;
 }
 
-QVariant shortcutList()
+QList<PortalShortcutSession::Shortcut> shortcutList()
 {
-    qDBusRegisterMetaType<PortalShortcut>();
-    qDBusRegisterMetaType<QList<PortalShortcut>>();
-    QList<PortalShortcut> list;
+    QList<PortalShortcutSession::Shortcut> list;
     for (const auto& shortcut : PortalKeyEvents::shortcuts)
-        list.append({ QString::fromLatin1(shortcut.id),
-            { { QStringLiteral("description"), QString::fromLatin1(shortcut.description) },
-                { QStringLiteral("preferred_trigger"), QString::fromLatin1(shortcut.trigger) } } });
-    return QVariant::fromValue(list);
-}
-
-QString handleOf(const QVariant& value)
-{
-    if (value.canConvert<QDBusObjectPath>() && value.userType() == qMetaTypeId<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    return value.toString();
+        list.append({ QString::fromLatin1(shortcut.id), QString::fromLatin1(shortcut.description),
+            QString::fromLatin1(shortcut.trigger) });
+    return list;
 }
 
 } // namespace
@@ -91,11 +46,15 @@ class Listener final : public QObject
     Q_OBJECT
 public:
     Listener(QDBusConnection bus, KeyEvents::Handler handler, KeyEvents::StatusHandler status,
-        const std::atomic<bool>& enabled)
+        const std::atomic<bool>& enabled, std::atomic<bool>& canConfigure,
+        std::atomic<bool>& tellsReleases, std::function<void(const QMap<QString, QString>&)> named)
         : m_bus(std::move(bus))
         , m_handler(std::move(handler))
         , m_status(std::move(status))
         , m_enabled(enabled)
+        , m_canConfigure(canConfigure)
+        , m_tellsReleases(tellsReleases)
+        , m_named(std::move(named))
     {
     }
 
@@ -105,85 +64,44 @@ public:
             m_status(KeyEvents::Status::failed, QStringLiteral("no session bus"));
             return;
         }
-        const QString token = QString::fromLatin1(PortalKeyEvents::sessionToken);
-        m_expectedSession = DesktopPortal::sessionPath(m_bus, token);
-        // QtDBus finds a slot's argument types by name, and knows QDBusObjectPath's only once
-        // something used it: in a fresh process the connection failed, and the portal's key
-        // signals were never heard.
-        qRegisterMetaType<QDBusObjectPath>();
-        for (const char* signal : { "Activated", "Deactivated" }) {
-            if (!m_bus.connect(DesktopPortal::service, DesktopPortal::path, shortcutsInterface,
-                    QString::fromLatin1(signal), this,
-                    signal[0] == 'A'
-                        ? SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap))
-                        : SLOT(deactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)))) {
-                m_status(KeyEvents::Status::failed,
-                    QStringLiteral("the portal's shortcut signals cannot be heard"));
-                return;
-            }
-        }
-
-        const QString requestToken = token + QStringLiteral("_request");
-        m_requestPath = DesktopPortal::requestPath(m_bus, requestToken);
-        m_bus.connect(DesktopPortal::service, m_requestPath, DesktopPortal::requestInterface,
-            QStringLiteral("Response"), this, SLOT(created(uint, QVariantMap)));
-        QDBusMessage call = QDBusMessage::createMethodCall(DesktopPortal::service,
-            DesktopPortal::path, shortcutsInterface, QStringLiteral("CreateSession"));
-        call << QVariantMap { { QStringLiteral("handle_token"), requestToken },
-            { QStringLiteral("session_handle_token"), token },
-            { QStringLiteral("shortcuts"), shortcutList() } };
-        auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
-            watcher->deleteLater();
-            const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
-            if (reply.isError()) {
-                dropRequest();
-                m_status(KeyEvents::Status::failed,
-                    QStringLiteral("the portal has no global shortcuts: %1")
-                        .arg(reply.error().message()));
-            }
+        m_portal = new PortalShortcutSession(
+            m_bus, QString::fromLatin1(PortalKeyEvents::sessionToken), this);
+        connect(m_portal, &PortalShortcutSession::ready, this, [this] {
+            m_session = m_portal->handle();
+            m_canConfigure.store(m_portal->canConfigure());
+            qCInfo(lcPortalKeys) << "global shortcuts session" << m_session;
+            m_status(KeyEvents::Status::running, {});
         });
+        connect(m_portal, &PortalShortcutSession::failed, this, [this](const QString& detail) {
+            forgetKeys();
+            m_status(KeyEvents::Status::failed, detail);
+        });
+        connect(m_portal, &PortalShortcutSession::lost, this, [this](const QString& detail) {
+            forgetKeys();
+            m_status(KeyEvents::Status::failed, detail + QStringLiteral("; making it again"));
+        });
+        connect(m_portal, &PortalShortcutSession::triggersChanged, this,
+            [this] { m_named(m_portal->triggers()); });
+        connect(m_portal, &PortalShortcutSession::releasesUntold, this,
+            [this] { m_tellsReleases.store(false); });
+        connect(m_portal, &PortalShortcutSession::activated, this, &Listener::activated);
+        connect(m_portal, &PortalShortcutSession::deactivated, this, &Listener::deactivated);
+        m_portal->open(shortcutList());
     }
 
     void close()
     {
-        dropRequest();
-        if (m_session.isEmpty())
-            return;
-        m_bus.send(QDBusMessage::createMethodCall(DesktopPortal::service, m_session,
-            DesktopPortal::sessionInterface, QStringLiteral("Close")));
-        m_session.clear();
-        cancelRelease();
-        m_chord = nullptr;
-        m_syntheticChord = nullptr;
-        m_held.clear();
-        m_synthetic.clear();
+        if (m_portal)
+            m_portal->close();
+        forgetKeys();
     }
+
+    bool configure() { return m_portal && m_portal->configure(); }
 
 public slots:
-    void created(uint code, const QVariantMap& results)
-    {
-        dropRequest();
-        if (code != 0) {
-            m_status(KeyEvents::Status::failed,
-                QStringLiteral("the portal refused the global shortcuts (%1)").arg(code));
-            return;
-        }
-        m_session = handleOf(results.value(QStringLiteral("session_handle")));
-        if (m_session.isEmpty())
-            m_session = m_expectedSession;
-        qCInfo(lcPortalKeys) << "global shortcuts session" << m_session;
-        m_status(KeyEvents::Status::running, {});
-    }
+    void activated(const QDBusObjectPath& session, const QString& id) { change(session, id, true); }
 
-    void activated(
-        const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
-    {
-        change(session, id, true);
-    }
-
-    void deactivated(
-        const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
+    void deactivated(const QDBusObjectPath& session, const QString& id)
     {
         change(session, id, false);
     }
@@ -198,7 +116,7 @@ private:
             // Another shortcut pressed over a held talk key (Ctrl+Alt+N, say): a keyboard would
             // have shown its key, which makes the dictation the key began an accident.
             if (down && (m_pendingRelease || !m_held.empty()))
-                pressOtherKey();
+                pressKey(KeyEvents::Key::other);
             return;
         }
         if (shortcut->heldWith != KeyEvents::Key::other) {
@@ -260,7 +178,10 @@ private:
             m_chord = &chord;
             if (!m_held.count(chord.heldWith))
                 set(chord.heldWith, true);
-            set(chord.key, true);
+            if (KeyEvents::modifierOf(chord.key))
+                set(chord.key, true);
+            else
+                pressKey(chord.key);
             return;
         }
         if (m_chord != &chord)
@@ -289,12 +210,13 @@ private:
         m_handler(event);
     }
 
-    void pressOtherKey()
+    void pressKey(KeyEvents::Key key)
     {
         if (!m_enabled.load())
             return;
         KeyEvents::Event event;
         event.type = KeyEvents::Type::keyDown;
+        event.key = key;
         for (KeyEvents::Key held : m_held)
             event.modifiers |= KeyEvents::modifierOf(held);
         m_handler(event);
@@ -316,21 +238,26 @@ private:
         set(key, false);
     }
 
-    void dropRequest()
+    // A session gone takes the keys it held with it: none is told let go.
+    void forgetKeys()
     {
-        if (m_requestPath.isEmpty())
-            return;
-        m_bus.disconnect(DesktopPortal::service, m_requestPath, DesktopPortal::requestInterface,
-            QStringLiteral("Response"), this, SLOT(created(uint, QVariantMap)));
-        m_requestPath.clear();
+        m_session.clear();
+        m_canConfigure.store(false);
+        cancelRelease();
+        m_chord = nullptr;
+        m_syntheticChord = nullptr;
+        m_held.clear();
+        m_synthetic.clear();
     }
 
     QDBusConnection m_bus;
     KeyEvents::Handler m_handler;
     KeyEvents::StatusHandler m_status;
     const std::atomic<bool>& m_enabled;
-    QString m_requestPath;
-    QString m_expectedSession;
+    std::atomic<bool>& m_canConfigure;
+    std::atomic<bool>& m_tellsReleases;
+    std::function<void(const QMap<QString, QString>&)> m_named;
+    PortalShortcutSession* m_portal = nullptr;
     QString m_session;
     std::set<KeyEvents::Key> m_held;
     std::set<KeyEvents::Key> m_synthetic;
@@ -358,7 +285,16 @@ bool PortalKeyEvents::start(Handler handler, StatusHandler status)
         return false;
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("ai.lumavert.mac.eventtap"));
-    m_listener = new portal_keys::Listener(m_bus, std::move(handler), std::move(status), m_enabled);
+    m_listener = new portal_keys::Listener(m_bus, std::move(handler), std::move(status), m_enabled,
+        m_canConfigure, m_tellsReleases, [this](const QMap<QString, QString>& triggers) {
+            std::lock_guard lock(m_namesMutex);
+            m_names.clear();
+            for (const auto& shortcut : shortcuts)
+                if (shortcut.heldWith == Key::other)
+                    if (const QString name = triggers.value(QLatin1String(shortcut.id));
+                        !name.isEmpty())
+                        m_names[shortcut.key] = name;
+        });
     m_listener->moveToThread(m_thread);
     QObject::connect(m_thread, &QThread::finished, m_listener, &QObject::deleteLater);
     markEnd(m_thread);
@@ -377,6 +313,21 @@ void PortalKeyEvents::stop()
     delete m_thread;
     m_thread = nullptr;
     m_listener = nullptr;
+}
+
+QString PortalKeyEvents::desktopKeyName(Key key) const
+{
+    std::lock_guard lock(m_namesMutex);
+    const auto name = m_names.find(key);
+    return name == m_names.end() ? QString() : name->second;
+}
+
+bool PortalKeyEvents::configureShortcuts()
+{
+    if (!m_listener || !m_canConfigure.load())
+        return false;
+    runOn(m_listener, [listener = m_listener] { listener->configure(); });
+    return true;
 }
 
 bool PortalKeyEvents::canObserve(Key key) const

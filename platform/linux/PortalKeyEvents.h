@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 class QThread;
 
@@ -15,13 +17,17 @@ class Listener;
 }
 
 // The talk key through the desktop portal's global shortcuts (KDE Plasma's portal has them), for
-// Wayland sessions where no client may read the keyboard. The shortcuts are handed over when the
-// session is made, under a fixed session token, so that keys the user moved in the desktop's
-// settings stay with us across runs. The portal tells only that a shortcut went down and up:
-// either Ctrl or either Alt, never Super; it neither swallows keys nor tells of Escape, other
-// keys or clicks, and this tap says so through canSwallow, canObserve and the press counts.
-// The agent's chord comes as a shortcut of its own, which ends at the first key let go: both
-// keys are reported up then. Any other shortcut pressed over a held talk key is told as a key.
+// Wayland sessions where no client may read the keyboard. The session (PortalShortcutSession)
+// binds them in the desktop's own form under a fixed token, so that keys the user moved in the
+// desktop's settings stay with us across runs, and is made again when the portal closes it; the
+// tap reports failed meanwhile, and running once it is back. The portal tells only that a
+// shortcut went down and up: either Ctrl or either Alt, never Super; it neither swallows keys
+// nor tells of other keys or clicks, and this tap says so through canSwallow, canObserve,
+// seesOtherKeys and the press counts. KDE ends a modifier's shortcut at the release of any key
+// pressed with it (at the press, for a key the desktop has a shortcut for), so Ctrl+C looks like
+// a tap of Ctrl. The agent's chord, and Escape pressed with the talk key, come as shortcuts of
+// their own, which end at the first key let go: the talk key is reported up then. Any other
+// shortcut pressed over a held talk key is told as a key.
 class PortalKeyEvents final : public KeyEvents
 {
 public:
@@ -31,6 +37,7 @@ public:
         const char* id;
         const char* description;
         const char* trigger;
+        // A modifier, or a key told as pressed while the talk key is held.
         Key key;
         // For a chord, the talk key it is pressed with; `other` for a talk key itself.
         Key heldWith;
@@ -48,6 +55,11 @@ public:
             Key::rightShift, Key::rightControl, 0xffe1, 0xffe2 },
         { "ask-alt", "Ask Lumavert (hold Alt, then Ctrl)", "ALT+CTRL+Control_R", Key::rightControl,
             Key::rightAlt, 0xffe3, 0xffe4 },
+        // Escape cancels the dictation; told as a release instead, it would insert it.
+        { "cancel-control", "Cancel the dictation (Escape while holding Ctrl)", "CTRL+Escape",
+            Key::escape, Key::rightControl, 0xff1b, 0xff1b },
+        { "cancel-alt", "Cancel the dictation (Escape while holding Alt)", "ALT+Escape",
+            Key::escape, Key::rightAlt, 0xff1b, 0xff1b },
     };
     // How long a talk key's release waits for the chord whose press ended its shortcut.
     static constexpr int chordGraceMs = 50;
@@ -66,12 +78,25 @@ public:
     void setSwallowing(const Swallowing&) override { }
     bool canSwallow() const override { return false; }
     bool canObserve(Key key) const override;
+    bool seesOtherKeys() const override { return false; }
+    bool tellsReleases() const override { return m_tellsReleases.load(); }
+    // The desktop's name for the keys of a talk key's shortcut, as it bound them or the user
+    // moved them.
+    QString desktopKeyName(Key key) const override;
+    // Whether the desktop can show its settings for the talk key's shortcuts (the portal's
+    // version 2 can), and asks it to; false where it cannot.
+    bool canConfigureShortcuts() const { return m_canConfigure.load(); }
+    bool configureShortcuts();
 
 private:
     QDBusConnection m_bus;
     QThread* m_thread = nullptr;
     portal_keys::Listener* m_listener = nullptr; // lives on m_thread
     std::atomic<bool> m_enabled { true };
+    std::atomic<bool> m_canConfigure { false };
+    std::atomic<bool> m_tellsReleases { true };
+    mutable std::mutex m_namesMutex;
+    std::map<Key, QString> m_names;
 };
 
 } // namespace lumavert

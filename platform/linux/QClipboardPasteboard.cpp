@@ -105,6 +105,38 @@ private:
     unsigned long m_atom;
 };
 
+// Another client asks which types the clipboard holds (TARGETS); the callback runs once Qt has
+// answered.
+class TypesRequestFilter final : public QAbstractNativeEventFilter
+{
+public:
+    TypesRequestFilter(unsigned long clipboardAtom, unsigned long targetsAtom)
+        : m_clipboard(clipboardAtom)
+        , m_targets(targetsAtom)
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t" || !asked)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_SELECTION_REQUEST)
+            return false;
+        const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
+        if (request->selection == m_clipboard && request->target == m_targets)
+            QMetaObject::invokeMethod(
+                qGuiApp, [call = std::exchange(asked, {})] { call(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+    std::function<void()> asked;
+
+private:
+    unsigned long m_clipboard;
+    unsigned long m_targets;
+};
+
 // Qt takes the selection with the time of the last event it saw. When another client took it
 // later (the user copied in another application), the server ignores the request, Qt keeps
 // believing it owns the clipboard and Ctrl+V pastes the user's old content. An event of ours
@@ -249,6 +281,22 @@ void QClipboardPasteboard::writeItems(const std::vector<Item>& items)
 void QClipboardPasteboard::writePromised(const Item& markers, Provider provider)
 {
     own(new PromisedMimeData(markers, std::move(provider)));
+}
+
+bool QClipboardPasteboard::whenTypesAsked(std::function<void()> asked)
+{
+    if (!m_typesRequests) {
+        auto* x11
+            = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        Display* display = x11 ? x11->display() : nullptr;
+        if (!display)
+            return false;
+        m_typesRequests = std::make_unique<TypesRequestFilter>(
+            XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "TARGETS", False));
+        qGuiApp->installNativeEventFilter(m_typesRequests.get());
+    }
+    static_cast<TypesRequestFilter*>(m_typesRequests.get())->asked = std::move(asked);
+    return true;
 }
 
 void QClipboardPasteboard::offerPrimarySelection(Provider provider)

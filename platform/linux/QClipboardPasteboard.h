@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
+class QAbstractNativeEventFilter;
 class QMimeData;
 
 namespace lumavert {
@@ -27,6 +30,7 @@ public:
     void writePromised(const Item& markers, Provider provider) override;
     void offerPrimarySelection(Provider provider) override;
     bool reachesOtherApplications() const override { return m_reachesOthers; }
+    bool whenTypesAsked(std::function<void()> asked) override;
     // Set off where the desktop keeps this clipboard from the applications people type into.
     void setReachesOtherApplications(bool reaches) { m_reachesOthers = reaches; }
 
@@ -42,6 +46,7 @@ private:
     bool m_writing = false;
     QPointer<QMimeData> m_ours;
     bool m_reachesOthers = true;
+    std::unique_ptr<QAbstractNativeEventFilter> m_typesRequests;
 };
 
 } // namespace lumavert

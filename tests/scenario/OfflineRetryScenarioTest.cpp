@@ -33,7 +33,7 @@ protected:
         UserDefaults::standard()->set(QStringLiteral("writingMode"), QStringLiteral("exact"));
         // Real request deadlines (never reached here): the fake clock keeps the service's pauses.
         gemini = std::make_unique<GeminiClient>(
-            [] { return std::optional<QString>(kTestKey); }, Clock::system());
+            [] { return std::optional(SecretBytes::fromUtf16(kTestKey)); }, Clock::system());
         service = std::make_shared<GeminiTranscriptionService>(gemini.get(), clock);
     }
 

@@ -27,7 +27,8 @@ class DesktopField
 {
 public:
     // gtk4TextView: a GTK 4 text view nested as GTK 4 editors nest theirs; it takes Return.
-    enum class Kind { gtk, gtkPassword, qtWidgets, gtk4TextView };
+    // gtk4Entry: GTK 4's single-line field, nested the same way.
+    enum class Kind { gtk, gtkPassword, qtWidgets, gtk4TextView, gtk4Entry };
     // An X11 client (under Xwayland in a Wayland session), or a native Wayland one, which has
     // no X window to tell.
     enum class Display { x11, wayland };
@@ -35,14 +36,15 @@ public:
     explicit DesktopField(Kind kind, Display display = Display::x11)
         : DesktopField(
             QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/") + scriptOf(kind),
-            (kind == Kind::gtkPassword ? QStringList { QStringLiteral("--password") }
-                                       : QStringList {})
+            (kind == Kind::gtkPassword        ? QStringList { QStringLiteral("--password") }
+                    : kind == Kind::gtk4Entry ? QStringList { QStringLiteral("--entry") }
+                                              : QStringList {})
                 + (display == Display::wayland && kind != Kind::qtWidgets
                         ? QStringList { QStringLiteral("--wayland") }
                         : QStringList {}),
             display)
     {
-        m_jsonText = kind == Kind::gtk4TextView;
+        m_jsonText = kind == Kind::gtk4TextView || kind == Kind::gtk4Entry;
     }
 
     // Any helper script that speaks the same lines: "ready <window>" first, then one answer
@@ -180,6 +182,7 @@ private:
         case Kind::qtWidgets:
             return QStringLiteral("qt_field.py");
         case Kind::gtk4TextView:
+        case Kind::gtk4Entry:
             return QStringLiteral("gtk4_text_view.py");
         case Kind::gtk:
         case Kind::gtkPassword:

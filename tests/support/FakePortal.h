@@ -46,11 +46,14 @@ public:
     bool registered() const { return m_registered; }
     QDBusConnection& bus() { return m_bus; }
 
-    // Exports the object's slots at `objectPath`, answering on the portal's thread.
+    // Exports the object's slots, properties and adaptors at `objectPath`, answering on the
+    // portal's thread.
     bool serve(QObject& object, const QString& objectPath = path)
     {
         object.moveToThread(&m_thread);
-        if (!m_bus.registerObject(objectPath, &object, QDBusConnection::ExportAllSlots))
+        if (!m_bus.registerObject(objectPath, &object,
+                QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties
+                    | QDBusConnection::ExportAdaptors))
             return false;
         m_objects << objectPath;
         return true;

@@ -38,6 +38,16 @@ public:
         m_arrived.wait_for(lock, std::chrono::seconds(5), [&] { return done(m_items); });
         return m_items;
     }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_items.clear();
+    }
+    size_t size()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_items.size();
+    }
     std::vector<T> waitFor(size_t count)
     {
         return waitUntil([count](const std::vector<T>& items) { return items.size() >= count; });

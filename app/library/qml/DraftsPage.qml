@@ -87,6 +87,7 @@ Item {
                     ShortcutChip {
                         id: chip
                         keys: page.controller ? page.controller.shortcutKeys : []
+                        onClicked: if (page.controller) page.controller.openShortcutSettings()
                     }
                     Item {
                         id: more
@@ -314,6 +315,7 @@ Item {
                             ShortcutChip {
                                 anchors.verticalCenter: parent.verticalCenter
                                 keys: page.controller ? page.controller.shortcutKeys : []
+                                onClicked: if (page.controller) page.controller.openShortcutSettings()
                             }
                         }
                         Row {
@@ -350,6 +352,9 @@ Item {
                 title: row.model.title
                 preview: row.model.preview
                 pinned: row.model.pinned
+                day: row.model.day
+                time: row.model.time
+                rightToLeft: row.model.rightToLeft
                 onOpen: if (page.controller) page.controller.showDraft(draftId)
                 onPin: page.model.togglePin(draftId)
                 onRemove: page.model.remove(draftId)

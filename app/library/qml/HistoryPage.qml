@@ -173,7 +173,8 @@ Item {
             color: Tokens.ink
         }
         Row {
-            visible: root.empty
+            objectName: "holdPrompt"
+            visible: root.empty && !root.texts.talkKeyUnavailable
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 6
             Text {
@@ -194,6 +195,17 @@ Item {
                 font: Typography.sized(14, Font.Normal)
                 color: Tokens.ink2
             }
+        }
+        // No key is heard: the pill is what starts a dictation.
+        Text {
+            objectName: "clickPrompt"
+            visible: root.empty && !!root.texts.talkKeyUnavailable
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "Click the pill at the bottom of the screen and start talking."
+            textFormat: Text.PlainText
+            font: Typography.sized(14, Font.Normal)
+            color: Tokens.ink2
         }
         Text {
             visible: root.empty

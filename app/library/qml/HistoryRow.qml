@@ -43,6 +43,11 @@ Item {
     property bool showingSaid: false
     // What left the computer is shown, and the spelling hints under it.
     property bool receiptOpen: false
+    // The details' spoken words: before a translation or organising; else the cut text.
+    readonly property bool spokenShown: expanded && (more.spokenBeforeTranslation || "") !== ""
+                                        && rawText !== ""
+    readonly property bool cutShown: expanded && !spokenShown && !textEmpty && hasCut
+                                     && (more, page.cutSegments(key).length > 0)
     readonly property bool receiptShown: expanded && receiptOpen
     property bool hintsOpen: false
     property bool copied: false
@@ -318,28 +323,87 @@ Item {
                 width: parent.width
                 topPadding: 8
                 spacing: 8
-                Repeater {
-                    model: row.expanded ? (row.more.why || []) : []
+                // What was said: the words before a translation or organising, else those
+                // the clean-up cut, struck through.
+                Column {
+                    objectName: "whatYouSaid"
+                    visible: row.expanded && (row.spokenShown || row.cutShown)
+                    width: content.width
+                    spacing: 2
                     Text {
-                        width: content.width
-                        text: modelData
+                        text: "What you said"
                         textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font: Typography.sized(12, Font.Normal)
+                        font: Typography.sized(12, Font.DemiBold)
+                        color: Tokens.ink3
+                    }
+                    TextEdit {
+                        objectName: "spokenText"
+                        visible: row.spokenShown
+                        width: parent.width
+                        text: visible ? row.rawText : ""
+                        readOnly: true
+                        selectByMouse: true
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.Wrap
+                        font: Typography.sized(14, Font.Normal)
                         color: Tokens.ink2
+                        selectionColor: Tokens.selection
+                        selectedTextColor: Tokens.ink
+                        horizontalAlignment: row.more.spokenRightToLeft === true ? TextEdit.AlignRight : TextEdit.AlignLeft
+                    }
+                    TextEdit {
+                        id: detailsCut
+                        objectName: "detailsCutText"
+                        visible: !row.spokenShown && row.cutShown
+                        width: parent.width
+                        readOnly: true
+                        selectByMouse: true
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.Wrap
+                        font: Typography.sized(14, Font.Normal)
+                        color: Tokens.ink2
+                        selectionColor: Tokens.selection
+                        selectedTextColor: Tokens.ink
+                        horizontalAlignment: row.more.spokenRightToLeft === true ? TextEdit.AlignRight : TextEdit.AlignLeft
+                        onVisibleChanged: if (visible) row.page.showCutText(detailsCut.textDocument, row.key)
                     }
                 }
-                Text {
-                    visible: row.expanded && (row.more.timing || "") !== ""
-                    text: row.more.timing || ""
-                    textFormat: Text.PlainText
-                    font: Typography.sized(12, Font.Normal)
-                    color: Tokens.ink3
+                Column {
+                    objectName: "whyLines"
+                    visible: row.expanded && (row.more.why || []).length > 0
+                    width: content.width
+                    spacing: 2
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Why: " + (row.more.why || []).join(". ")
+                    Repeater {
+                        model: row.expanded ? (row.more.why || []) : []
+                        Row {
+                            objectName: "whyLine"
+                            readonly property bool learned: modelData.endsWith("(learned)")
+                            width: content.width
+                            spacing: 4
+                            Icon {
+                                objectName: "whyIcon"
+                                y: 2
+                                name: parent.learned ? "sparkles" : "info.circle"
+                                size: 11
+                                color: Tokens.ink2
+                            }
+                            Text {
+                                width: parent.width - 15
+                                text: modelData
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font: Typography.sized(12, Font.Normal)
+                                color: Tokens.ink2
+                            }
+                        }
+                    }
                 }
                 Item {
                     id: receiptToggle
                     objectName: "receiptToggle"
-                    visible: row.expanded
+                    visible: row.expanded && !row.textEmpty
                     width: toggleRow.implicitWidth
                     height: toggleRow.implicitHeight
                     Accessible.role: Accessible.Button
@@ -517,6 +581,30 @@ Item {
                         cursorShape: Qt.PointingHandCursor
                         onClicked: row.dataSheetRequested()
                     }
+                }
+                Text {
+                    objectName: "timingLine"
+                    visible: row.expanded && (row.more.timing || "") !== ""
+                    width: content.width
+                    text: row.more.timing || ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Typography.sized(12, Font.Normal)
+                    color: Tokens.ink2
+                }
+                TextEdit {
+                    objectName: "fullError"
+                    visible: row.expanded && row.textEmpty && (row.more.fullError || "") !== ""
+                    width: content.width
+                    text: row.more.fullError || ""
+                    readOnly: true
+                    selectByMouse: true
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    font: Typography.mono
+                    color: Tokens.ink2
+                    selectionColor: Tokens.selection
+                    selectedTextColor: Tokens.ink
                 }
             }
         }

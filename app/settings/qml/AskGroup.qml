@@ -28,6 +28,24 @@ SettingsGroup {
             isOn: group.values.askSeesScreen
             onToggled: function(on) { group.pane.set("askSeesScreen", on) }
         }
+        RowDivider {
+            visible: group.values.voiceCommands && group.values.askSeesScreen
+                && !group.values.screenRecordingAllowed
+        }
+        SettingsRow {
+            objectName: "screenshotsOff"
+            visible: group.values.voiceCommands && group.values.askSeesScreen
+                && !group.values.screenRecordingAllowed
+            title: qsTr("Screenshots are off for Lumavert")
+            subtitle: qsTr("Until they're on, Lumavert reads only the text on screen.")
+
+            QuietButton {
+                objectName: "allowScreenshots"
+                controlSize: "small"
+                text: qsTr("Turn On…")
+                onClicked: group.pane.askScreenPermission()
+            }
+        }
         RowDivider { visible: group.values.voiceCommands }
         ToggleRow {
             objectName: "goThere"

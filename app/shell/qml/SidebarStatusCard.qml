@@ -39,12 +39,15 @@ Item {
 
         Keycap {
             objectName: "talkKey"
+            visible: !(card.model && card.model.talkKeyUnavailable)
             anchors.verticalCenter: parent.verticalCenter
             label: card.model ? card.model.hotkeyLabel : ""
         }
         Text {
+            objectName: "talkKeyLine"
             anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("Hold to talk")
+            text: card.model && card.model.talkKeyUnavailable ? qsTr("Talk key isn't available")
+                                                              : qsTr("Hold to talk")
             textFormat: Text.PlainText
             font: Typography.caption
             color: Tokens.ink2

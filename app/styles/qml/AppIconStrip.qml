@@ -27,6 +27,17 @@ Row {
             anchors.verticalCenter: parent.verticalCenter
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: modelData.name
+            Accessible.onPressAction: entry.openMenu()
+            activeFocusOnTab: true
+            // Above its neighbour, which overlaps it, so the focus ring shows whole.
+            z: activeFocus ? 1 : 0
+            Keys.onSpacePressed: entry.openMenu()
+            Keys.onReturnPressed: entry.openMenu()
+            Keys.onEnterPressed: entry.openMenu()
+
+            function openMenu() {
+                menu.popup(entry, 0, entry.height + 4)
+            }
 
             Rectangle {
                 anchors.fill: parent
@@ -55,8 +66,9 @@ Row {
                 id: area
                 anchors.fill: parent
                 hoverEnabled: true
-                onClicked: menu.popup(entry, 0, entry.height + 4)
+                onClicked: entry.openMenu()
             }
+            FocusMark {}
             // The name comes from outside: a tip that draws plain text.
             ShellToolTip {
                 shown: area.containsMouse && !menu.visible

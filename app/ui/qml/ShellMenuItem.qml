@@ -10,6 +10,8 @@ C.MenuItem {
     // A leading column for a check mark, and whether it shows.
     property bool markable: false
     property bool marked: false
+    // An entry that deletes or discards: its title in the danger colour.
+    property bool destructive: false
 
     // At least the usual width, else as wide as the title: a long one is never cut.
     implicitWidth: Math.max(200, leftPadding + implicitContentWidth + rightPadding
@@ -59,7 +61,7 @@ C.MenuItem {
             text: item.text
             textFormat: Text.PlainText
             font: Typography.callout
-            color: Tokens.ink
+            color: item.destructive ? Tokens.danger : Tokens.ink
         }
     }
     background: Rectangle {

@@ -439,7 +439,7 @@ TEST_F(AgentControllerTest, aPrivateWindowFoundAfterKeyUpStopsTheHiddenReadFromC
     EXPECT_FALSE(prompt().contains(QStringLiteral("private text")));
 }
 
-TEST_F(AgentControllerTest, screenUnavailableOnlyWhenThePermissionIsMissingAndTheSettingIsOn)
+TEST_F(AgentControllerTest, screenUnavailableWhenNoPictureCameAndTheSettingIsOn)
 {
     surroundings->shot.reset();
     struct Row
@@ -452,7 +452,9 @@ TEST_F(AgentControllerTest, screenUnavailableOnlyWhenThePermissionIsMissingAndTh
     const Row rows[] = {
         { "permission missing, setting on", false, true, true },
         { "permission missing, setting off", false, false, false },
-        { "permitted, nothing taken", true, true, false },
+        // A refused or failed picture is said too, never passed over.
+        { "permitted, nothing taken", true, true, true },
+        { "permitted, nothing taken, setting off", true, false, false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

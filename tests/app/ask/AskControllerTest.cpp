@@ -693,6 +693,44 @@ TEST_F(AskControllerTest, insertingEndsInTheTargetOrOnTheClipboardWithItsNotice)
     workspace->activationMovesFront = true;
 }
 
+// A terminal takes a bare Ctrl+V as a control character: the advice names its own keys.
+TEST_F(AskControllerTest, anAnswerLeftOnTheClipboardForATerminalNamesItsPasteKeys)
+{
+    const Workspace::RunningApplication terminal { 502, QStringLiteral("org.gnome.Terminal"),
+        QStringLiteral("Terminal") };
+    struct Case
+    {
+        InsertionOutcome outcome;
+        QString notice;
+    };
+    const Case cases[] = {
+        { InsertionOutcome::fellBackToClipboard,
+            QStringLiteral("Copied — press Ctrl+Shift+V to paste") },
+        { InsertionOutcome::blockedSecureField,
+            QStringLiteral("Can't type here. Copied — press Ctrl+Shift+V.") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.outcome));
+        controller = std::make_unique<AskController>(services(), &panel);
+        workspace->add(terminal);
+        workspace->setFrontmost(terminal.processIdentifier);
+        controller->captureTarget();
+        workspace->setFrontmost(ownApp.processIdentifier);
+        inserter->calls.clear();
+        inserter->outcome = c.outcome;
+        QStringList notices;
+        QObject::connect(controller.get(), &AskController::noticeRequested,
+            [&](const QString& text) { notices << text; });
+        AskAnswer answer;
+        answer.text = QStringLiteral("ls -la");
+        controller->insertAnswer(answer);
+        settle();
+        ASSERT_EQ(inserter->calls.size(), 1u);
+        EXPECT_EQ(inserter->calls[0].context.targetAppBundleID, terminal.bundleIdentifier);
+        EXPECT_EQ(notices, QStringList { c.notice });
+    }
+}
+
 TEST_F(AskControllerTest, anOfferedMessageMovesThroughItsPhases)
 {
     const GoThereController::Prepared prepared { QStringLiteral("Signal"),

@@ -102,7 +102,7 @@ class FakeGemini final : public GeminiClient
 {
 public:
     explicit FakeGemini(FakeClock& clock)
-        : GeminiClient([] { return QStringLiteral("key"); }, clock)
+        : GeminiClient([] { return std::optional(SecretBytes("key")); }, clock)
         , m_clock(clock)
     {
     }

@@ -11,7 +11,10 @@
 #include "app/dictation/LumavertPause.h"
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
+#include "app/dictation/TalkKeyState.h"
+#include "app/pill/RestingPill.h"
 #include "app/shell/AppServices.h"
+#include "app/shell/UrlCommands.h"
 #include "core/finishing/LearningLedger.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FeatureChecklist.h"
@@ -306,6 +309,7 @@ protected:
             musicQuieter->waitForDone();
         GlobalShortcuts::install(previousShortcuts);
         qputenv("XDG_DATA_HOME", m_dataHome);
+        TalkKeyState::shared().setUnavailable(false);
     }
 
     QByteArray m_dataHome;
@@ -329,7 +333,7 @@ protected:
         options.historyPath = folder.filePath(QStringLiteral("history.sqlite"));
         options.apiKey = [this] {
             ++keyReads;
-            return apiKey;
+            return apiKey ? std::optional(SecretBytes::fromUtf16(*apiKey)) : std::nullopt;
         };
         options.accessibilityTrusted = [this] { return trusted; };
         options.microphoneAuthorized = [this] { return microphone; };
@@ -924,6 +928,125 @@ TEST_F(DictationControllerTest, handsFreeWithoutTheTapShowsOnboardingToANewUser)
     EXPECT_EQ(onboardingShown, before + 1);
 }
 
+// The key tap fails, as where the portal refuses the application or no keyboard can be read:
+// the readiness line says so with what to do, and every other road still starts a dictation
+// and ends it, each heard by what asked for it.
+TEST_F(DictationControllerTest, aTalkKeyThatCantBeHadIsSaidAndEveryOtherRoadStillDictates)
+{
+    SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
+    QStringList agentRequests;
+    auto scripted = std::make_shared<ScriptedAgent>();
+    scripted->run = [&agentRequests](QString spoken) -> QCoro::Task<AgentOutcome> {
+        agentRequests.append(spoken);
+        co_return AgentOutcome { AgentOutcome::Case::answered, QStringLiteral("Done."), {} };
+    };
+    agent = scripted;
+    keys->failNextStart(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
+    make();
+    ASSERT_FALSE(controller->engineActive());
+    EXPECT_TRUE(TalkKeyState::shared().unavailable());
+    ASSERT_FALSE(statusLines.empty());
+    EXPECT_TRUE(statusLines.back().startsWith(QStringLiteral("The talk key isn't available")))
+        << statusLines.back().toStdString();
+    EXPECT_TRUE(statusLines.back().contains(QStringLiteral("click the pill")));
+    ASSERT_FALSE(pill->statusItems.empty());
+    EXPECT_EQ(pill->statusItems.back(), DictationPill::StatusItem::attention);
+    EXPECT_TRUE(controller->restingPillInputs().talkKeyUnavailable);
+
+    // The desktop shortcut's command, over the controller as the shell hands it over.
+    UrlCommands commands([] { return true; }, std::make_shared<InMemoryUserDefaults>(), clock);
+    commands.setDictating([this] { return controller->activity().dictating; });
+    QObject::connect(&commands, &UrlCommands::handsFreeRequested, controller.get(),
+        [this](SessionPurpose purpose) { controller->startHandsFree(purpose); });
+    QObject::connect(&commands, &UrlCommands::intentRequested, controller.get(),
+        [this](HotkeyIntent intent) { controller->handle(intent); });
+    QStringList instructions;
+    QObject::connect(voiceEntries, &VoiceEntries::voiceInstructionHeard,
+        [&](const QString& text) { instructions.append(text); });
+    QStringList questions;
+    QObject::connect(controller.get(), &DictationController::askQuestionHeard,
+        [&](const QString& text, const QString&) { questions.append(text); });
+
+    const auto post = [](const QString& name, const QVariant& object = {}) {
+        NotificationCenter::defaultCenter().post(name, object);
+    };
+    const auto pillStop = [&] { post(RestingPill::stopNotification); };
+    struct Road
+    {
+        const char* name;
+        SessionPurpose purpose;
+        std::function<void()> start;
+        std::function<void()> end;
+        // What asked for the dictation heard its words.
+        std::function<bool()> heard;
+    };
+    const Road roads[] = {
+        { "the pill's record button", SessionPurpose::dictation,
+            [&] { post(RestingPill::dotNotification); }, pillStop,
+            [&] { return inserter->calls.size() == 1; } },
+        { "the pill's dictate button", SessionPurpose::dictation,
+            [&] { post(RestingPill::toolbarNotification, QStringLiteral("dictate")); }, pillStop,
+            [&] { return inserter->calls.size() == 2; } },
+        { "the hands-free toggle command", SessionPurpose::dictation,
+            [&] { commands.toggleHandsFree(); }, [&] { commands.toggleHandsFree(); },
+            [&] { return inserter->calls.size() == 3; } },
+        { "the hands-free shortcut", SessionPurpose::dictation,
+            [&] { dictationShortcuts->handle(DictationShortcuts::handsFree); },
+            [&] { dictationShortcuts->handle(DictationShortcuts::handsFree); },
+            [&] { return inserter->calls.size() == 4; } },
+        { "the Ask command", SessionPurpose::agent,
+            [&] { dictationShortcuts->handle(DictationShortcuts::askAI); },
+            [&] { dictationShortcuts->handle(DictationShortcuts::askAI); },
+            [&] { return agentRequests.size() == 1; } },
+        { "Ask's spoken question", SessionPurpose::ask,
+            [&] { controller->startHandsFree(SessionPurpose::ask); }, pillStop,
+            [&] { return questions.size() == 1; } },
+        { "the writing tools' spoken instruction", SessionPurpose::instruction,
+            [&] { voiceEntries->startVoiceInstruction(); }, pillStop,
+            [&] { return instructions.size() == 1; } },
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        services->upload.script.push_back(FakeTranscriptionService::success(
+            QStringLiteral("make it shorter"), QStringLiteral("Make it shorter.")));
+        const std::size_t uploads = services->upload.calls.size();
+        road.start();
+        settle();
+        ASSERT_EQ(state(), DictationState::Kind::recording);
+        if (road.purpose == SessionPurpose::agent)
+            EXPECT_TRUE(controller->coordinator().isAgent());
+        else
+            EXPECT_EQ(controller->coordinator().currentPurpose(), std::optional(road.purpose));
+        advance(1500ms);
+        road.end();
+        settle();
+        test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+        settle();
+        EXPECT_EQ(services->upload.calls.size(), uploads + 1);
+        EXPECT_NE(state(), DictationState::Kind::failed);
+        EXPECT_NE(state(), DictationState::Kind::cancelled);
+        EXPECT_TRUE(road.heard());
+        advance(3s);
+    }
+    EXPECT_EQ(agentRequests, QStringList { QStringLiteral("Make it shorter.") });
+    // The key never came back: the line stays.
+    EXPECT_TRUE(statusLines.back().startsWith(QStringLiteral("The talk key isn't available")));
+}
+
+// A tap that runs again at the next refresh takes the words back.
+TEST_F(DictationControllerTest, aTalkKeyThatRunsAtTheNextRefreshIsReadyAgain)
+{
+    SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
+    keys->failNextStart(QStringLiteral("no keyboard device readable"));
+    make();
+    ASSERT_TRUE(TalkKeyState::shared().unavailable());
+    controller->refreshReadiness();
+    EXPECT_TRUE(controller->engineActive());
+    EXPECT_FALSE(TalkKeyState::shared().unavailable());
+    EXPECT_FALSE(controller->restingPillInputs().talkKeyUnavailable);
+    EXPECT_EQ(statusLines.back(), QStringLiteral("Ready — hold Right Ctrl to dictate"));
+}
+
 TEST_F(DictationControllerTest, terminationFinalizesOnlyARecording)
 {
     make();
@@ -1116,6 +1239,115 @@ TEST_F(DictationControllerTest, pressesHeldBackStartNothingAndLeaveTheKeyReady)
         keys->releaseModifier(keyCode(HotkeyKey::rightControl));
         settle();
         neighbours.onboarding = nullptr;
+        neighbours.writingTools = nullptr;
+    }
+}
+
+// With a panel open the talk key still ends what it started. The writing tools' spoken
+// instruction that a press starts ends when the key is let go, after a plain hold or the agent
+// chord, and stays on only when the user locks it with a double tap; a locked one, or a question
+// the Ask panel started, ends at the next press. No press is turned away after.
+TEST_F(DictationControllerTest, theTalkKeyEndsWhatItStartedWithAPanelOpen)
+{
+    enum class Press { hold, agentChord, doubleTap };
+    struct Case
+    {
+        const char* name;
+        bool askQuestion;
+        Press press;
+        bool lockedOnRelease;
+    };
+    const Case cases[] = {
+        { "writing tools, held", false, Press::hold, false },
+        { "writing tools, the agent chord", false, Press::agentChord, false },
+        { "writing tools, a double tap", false, Press::doubleTap, true },
+        { "Ask's spoken question, the agent chord", true, Press::agentChord, false },
+        { "Ask's spoken question, held", true, Press::hold, false },
+    };
+    const auto talkKey = keyCode(HotkeyKey::rightControl);
+    const auto recording = [this] { return state() == DictationState::Kind::recording; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::freshDefaults();
+        keys = std::make_shared<FakeKeyEvents>();
+        controller.reset();
+        monitors.clear();
+        make();
+        // The writing tools take a press as the shell offers it to them.
+        bool toolsOpen = !c.askQuestion;
+        neighbours.writingTools
+            = [&] { return toolsOpen && voiceEntries->startVoiceInstruction(); };
+        QStringList instructions;
+        QObject::connect(voiceEntries, &VoiceEntries::voiceInstructionHeard,
+            [&](const QString& text) { instructions.append(text); });
+        services->upload.script.push_back(FakeTranscriptionService::success(
+            QStringLiteral("make it shorter"), QStringLiteral("Make it shorter.")));
+        if (c.askQuestion) {
+            ASSERT_TRUE(controller->startHandsFree(SessionPurpose::ask));
+            settle();
+            ASSERT_TRUE(recording());
+            ASSERT_TRUE(controller->coordinator().state().locked());
+            advance(1500ms);
+        }
+
+        keys->pressModifier(talkKey);
+        settle();
+        if (c.askQuestion) {
+            EXPECT_FALSE(recording()) << "the press ends the question";
+        } else {
+            ASSERT_TRUE(recording());
+            EXPECT_FALSE(controller->coordinator().state().locked());
+            EXPECT_EQ(controller->coordinator().currentPurpose(),
+                std::optional(SessionPurpose::instruction));
+        }
+        switch (c.press) {
+        case Press::hold:
+            advance(800ms);
+            break;
+        case Press::agentChord:
+            keys->pressModifier(KeyEvents::Key::rightShift);
+            settle();
+            keys->releaseModifier(KeyEvents::Key::rightShift);
+            settle();
+            advance(800ms);
+            break;
+        case Press::doubleTap:
+            keys->releaseModifier(talkKey);
+            settle();
+            keys->pressModifier(talkKey);
+            settle();
+            advance(200ms);
+            break;
+        }
+        keys->releaseModifier(talkKey);
+        settle();
+        if (c.lockedOnRelease) {
+            EXPECT_TRUE(recording() && controller->coordinator().state().locked());
+            advance(1s);
+            keys->pressModifier(talkKey);
+            settle();
+            EXPECT_FALSE(recording()) << "a press ends the locked instruction";
+            keys->releaseModifier(talkKey);
+            settle();
+        }
+        EXPECT_FALSE(recording()) << "letting go ends what the press started";
+        test::spinUntil([this] { return controller->coordinator().state().isTerminal(); }, 3000);
+        settle();
+        if (!c.askQuestion) {
+            EXPECT_EQ(instructions, QStringList { QStringLiteral("Make it shorter.") });
+        }
+
+        // The next press, the panel gone, is a dictation of its own.
+        toolsOpen = false;
+        advance(3s);
+        keys->pressModifier(talkKey);
+        settle();
+        EXPECT_TRUE(recording());
+        EXPECT_EQ(
+            controller->coordinator().currentPurpose(), std::optional(SessionPurpose::dictation));
+        controller->coordinator().cancel(std::nullopt);
+        keys->releaseModifier(talkKey);
+        settle();
         neighbours.writingTools = nullptr;
     }
 }

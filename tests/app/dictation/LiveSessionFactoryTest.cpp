@@ -20,7 +20,8 @@ protected:
     LiveSessionFactory make()
     {
         LiveSessionFactory::Dependencies dependencies;
-        dependencies.apiKey = [this] { return key; };
+        dependencies.apiKey
+            = [this] { return key ? std::optional(SecretBytes::fromUtf16(*key)) : std::nullopt; };
         dependencies.transport = [this](QString sent) -> std::shared_ptr<LiveTransport> {
             keysSent.append(sent);
             return std::make_shared<test::FakeLiveTransport>();

@@ -108,8 +108,8 @@ TEST_F(PreviousAppPasteTest, eachInsertionOutcomeHasItsNotice)
     };
     const Case cases[] = {
         { InsertionOutcome::inserted, {} },
-        { InsertionOutcome::frontmostChanged, { { PreviousAppPaste::copiedText, 3 } } },
-        { InsertionOutcome::fellBackToClipboard, { { PreviousAppPaste::copiedText, 3 } } },
+        { InsertionOutcome::frontmostChanged, { { PreviousAppPaste::copiedText(), 3 } } },
+        { InsertionOutcome::fellBackToClipboard, { { PreviousAppPaste::copiedText(), 3 } } },
         { InsertionOutcome::blockedSecureField,
             { { QStringLiteral("Can't type in this field. Nothing pasted."), 3 } } },
     };
@@ -136,7 +136,7 @@ TEST_F(PreviousAppPasteTest, withNowhereToGoTheTextIsCopied)
     paste->pasteIntoPreviousApp(QStringLiteral("kept text"));
     EXPECT_FALSE(paste->inFlight());
     EXPECT_EQ(copied, QStringList { QStringLiteral("kept text") });
-    EXPECT_EQ(notices, (std::vector<Notice> { { PreviousAppPaste::copiedText, 3 } }));
+    EXPECT_EQ(notices, (std::vector<Notice> { { PreviousAppPaste::copiedText(), 3 } }));
     EXPECT_TRUE(inserted.empty());
 }
 
@@ -158,7 +158,7 @@ TEST_F(PreviousAppPasteTest, waitsAboutASecondForTheApplicationToComeToTheFront)
     runOut();
     EXPECT_EQ(inserted.size(), 1u);
     EXPECT_EQ(copied, QStringList { QStringLiteral("never there") });
-    EXPECT_EQ(notices, (std::vector<Notice> { { PreviousAppPaste::copiedText, 3 } }));
+    EXPECT_EQ(notices, (std::vector<Notice> { { PreviousAppPaste::copiedText(), 3 } }));
     EXPECT_TRUE(log.lines().contains(
         QStringLiteral("paste into previous app: it never came to the front — copied")));
     // 49 waits of 20 ms after the first check.
@@ -193,10 +193,76 @@ TEST_F(PreviousAppPasteTest, asksForTheFocusedFieldTwiceBeforeCopying)
         EXPECT_EQ(inserted.size(), c.inserts ? 1u : 0u);
         if (!c.inserts) {
             EXPECT_EQ(copied, QStringList { QStringLiteral("words") });
-            EXPECT_EQ(notices, (std::vector<Notice> { { PreviousAppPaste::clickFirstText, 4 } }));
+            EXPECT_EQ(notices, (std::vector<Notice> { { PreviousAppPaste::clickFirstText(), 4 } }));
             EXPECT_TRUE(log.lines().contains(
                 QStringLiteral("paste into previous app: no focused text field — copied")));
         }
+    }
+}
+
+// A terminal reads a bare Ctrl+V as a control character: the advice names the keys that paste
+// where the text is to go, the terminal's own, or those of the application the user went to.
+TEST_F(PreviousAppPasteTest, theAdviceNamesThePasteKeysOfWhereTheTextGoes)
+{
+    const Workspace::RunningApplication konsole { 43, QStringLiteral("konsole"),
+        QStringLiteral("Konsole") };
+    const Workspace::RunningApplication xterm { 44, QStringLiteral("XTerm"),
+        QStringLiteral("XTerm") };
+    workspace->add(konsole);
+    workspace->add(xterm);
+    workspace->setFrontmost(konsole.processIdentifier);
+    previous.refresh();
+    workspace->setFrontmost(ownPID);
+    previous.refresh();
+
+    struct Case
+    {
+        const char* name;
+        InsertionOutcome outcome;
+        // -1: the terminal never shows a focused field.
+        qint64 editableAfterMs;
+        // Where the user is when the insertion ends; none: still in the terminal.
+        std::optional<qint32> frontAfter;
+        Notice notice;
+    };
+    const Case cases[] = {
+        { "the paste was not read", InsertionOutcome::fellBackToClipboard, 0, std::nullopt,
+            { QStringLiteral("Copied — press Ctrl+Shift+V to paste"), 3 } },
+        { "no field to paste in", InsertionOutcome::inserted, -1, std::nullopt,
+            { QStringLiteral("Copied — click where it goes, then press Ctrl+Shift+V"), 4 } },
+        { "the user went to xterm", InsertionOutcome::frontmostChanged, 0, xterm.processIdentifier,
+            { QStringLiteral("Copied — press Shift+Insert to paste"), 3 } },
+        { "the user came back here", InsertionOutcome::frontmostChanged, 0, ownPID,
+            { QStringLiteral("Copied — press Ctrl+V to paste"), 3 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        outcome = c.outcome;
+        editableAfterMs = c.editableAfterMs;
+        workspace->setFrontmost(ownPID);
+        PreviousAppPaste::Dependencies dependencies;
+        dependencies.workspace = workspace;
+        dependencies.previous = &previous;
+        dependencies.insert
+            = [&](QString, DictationContext context) -> QCoro::Task<InsertionOutcome> {
+            EXPECT_EQ(context.targetAppBundleID, konsole.bundleIdentifier);
+            if (c.frontAfter)
+                workspace->setFrontmost(*c.frontAfter);
+            co_return outcome;
+        };
+        dependencies.hasEditableFocus = [&](qint32 pid, Accessibility::Timeout) {
+            return pid == konsole.processIdentifier && editableAfterMs >= 0;
+        };
+        dependencies.clock = &clock;
+        paste = std::make_unique<PreviousAppPaste>(std::move(dependencies));
+        QObject::connect(paste.get(), &PreviousAppPaste::noticeRequested,
+            [this](const QString& text, double seconds) {
+                notices.push_back({ text, seconds });
+            });
+        paste->pasteIntoPreviousApp(QStringLiteral("ls"));
+        runOut();
+        EXPECT_EQ(notices, std::vector<Notice> { c.notice });
     }
 }
 

@@ -4,6 +4,8 @@
 #include "core/history/DraftText.h"
 #include "platform/fake/FakeClock.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -227,6 +229,23 @@ TEST_F(DraftsModelTest, AModelThatGoesStopsItsTimers)
     clock.advance(10s);
     EXPECT_TRUE(store->writes.empty());
     EXPECT_EQ(clock.pendingSleepers(), 0);
+}
+
+// A card's day: today and yesterday by name, this year's without the year, older with it.
+TEST(DraftsModelDays, DayLabelsByCalendarDay)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QDateTime now(QDate(2026, 6, 15), QTime(0, 30));
+    EXPECT_EQ(DraftsModel::dayLabel(now.addSecs(-60), now), QStringLiteral("Today"));
+    EXPECT_EQ(DraftsModel::dayLabel(now.addSecs(-3600), now), QStringLiteral("Yesterday"));
+    EXPECT_EQ(DraftsModel::dayLabel(QDateTime(QDate(2026, 6, 13), QTime(23, 0)), now),
+        QStringLiteral("Jun 13"));
+    EXPECT_EQ(DraftsModel::dayLabel(QDateTime(QDate(2026, 1, 1), QTime(0, 0)), now),
+        QStringLiteral("Jan 1"));
+    EXPECT_EQ(DraftsModel::dayLabel(QDateTime(QDate(2025, 12, 31), QTime(23, 59)), now),
+        QStringLiteral("Dec 31, 2025"));
+    QLocale::setDefault(before);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "tests/support/QmlHarness.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQmlContext>
 #include <QQuickTextDocument>
@@ -581,6 +582,110 @@ TEST_F(DraftsViewTest, PageShowsCardsOrTheEmptyState)
         filled.undoDelete();
         expectNoWarnings();
     }
+}
+
+// A card: its title with the pin mark, the day and time of its change; open, pin and delete
+// show under the pointer and in its context menu; a right-to-left draft stands to the right,
+// its pin mark left of the title. The chip says "from any app" and opens the shortcut settings.
+TEST_F(DraftsViewTest, CardsShowTheirDayPinAndActionsAndTheChipOpensTheShortcuts)
+{
+    stored("Groceries\nmilk, eggs, bread", 0, true);
+    stored(QStringLiteral("שלום לכולם, נתראה מחר"), 1, true);
+    const Draft old = stored("Reply to Sam about Thursday", 400);
+    DraftsModel filled(store, clock);
+    QSignalSpy toSettings(&controller, &QuickDraftController::shortcutSettingsRequested);
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        SCOPED_TRACE(AppearanceModes::rawValue(mode).toStdString());
+        sharedStore().setAppearance(mode);
+        auto h = harness(QSize(900, 1000));
+        h.engine().rootContext()->setContextProperty(QStringLiteral("draftsModel"), &filled);
+        h.engine().rootContext()->setContextProperty(QStringLiteral("quickDraft"), &controller);
+        ASSERT_TRUE(h.load("import QtQuick\nimport Lumavert.Library\n"
+                           "DraftsPage { anchors.fill: parent; model: draftsModel;"
+                           " controller: quickDraft }\n"));
+        const QList<QQuickItem*> cards = allNamed(h.window().contentItem(), "draftCard");
+        ASSERT_EQ(cards.size(), 3);
+        const auto text = [&](QQuickItem* card, const char* name) {
+            return h.findIn(card, QString::fromLatin1(name))->property("text").toString();
+        };
+        EXPECT_EQ(text(cards[0], "cardDay"), QStringLiteral("Today"));
+        EXPECT_FALSE(text(cards[0], "cardTime").isEmpty());
+        EXPECT_EQ(text(cards[1], "cardDay"), QStringLiteral("Yesterday"));
+        EXPECT_EQ(text(cards[2], "cardDay"),
+            DraftsModel::dayLabel(clock.now().addDays(-400), clock.now()));
+        EXPECT_TRUE(h.findIn(cards[0], "pinMark")->isVisible());
+        EXPECT_FALSE(h.findIn(cards[2], "pinMark")->isVisible());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(cards[0]);
+        ASSERT_TRUE(accessible);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Groceries, pinned"));
+
+        // Right to left: the row at the trailing edge, the mark before the title.
+        QQuickItem* row = h.findIn(cards[1], "titleRow");
+        QQuickItem* title = h.findIn(cards[1], "cardTitle");
+        QQuickItem* mark = h.findIn(cards[1], "pinMark");
+        EXPECT_GT(row->x(), 0);
+        EXPECT_LT(mark->x(), title->x());
+        EXPECT_EQ(h.findIn(h.findIn(cards[0], "titleRow"), "cardTitle")->x(), 0);
+
+        // The buttons are there only under the pointer.
+        QQuickItem* actions = h.findIn(cards[2], "cardActions");
+        EXPECT_EQ(actions->opacity(), 0);
+        h.grab();
+        QTest::mouseMove(&h.window(),
+            cards[2]->mapToScene(QPointF(cards[2]->width() / 2, cards[2]->height() / 2)).toPoint());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return actions->opacity() == 1; }, 2000));
+        EXPECT_EQ(h.findIn(cards[2], "pinButton")->property("label").toString(), "Pin to top");
+        EXPECT_EQ(h.findIn(cards[0], "pinButton")->property("label").toString(), "Unpin");
+        save(h, "cards", mode);
+        QSignalSpy opened(cards[2], SIGNAL(open()));
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+            h.findIn(cards[2], "openButton")->mapToScene(QPointF(15, 14)).toPoint());
+        EXPECT_EQ(opened.count(), 1);
+        controller.putAway();
+
+        // The context menu: Open, the pin's words, Delete.
+        QSignalSpy pinned(cards[2], SIGNAL(pin()));
+        QTest::mouseClick(
+            &h.window(), Qt::RightButton, {}, cards[2]->mapToScene(QPointF(40, 20)).toPoint());
+        h.settle();
+        QQuickItem* overlay = h.window().contentItem();
+        QQuickItem* pinItem = h.findIn(overlay, "menuPin");
+        ASSERT_TRUE(pinItem && pinItem->isVisible());
+        EXPECT_EQ(h.findIn(overlay, "menuOpen")->property("text").toString(), "Open");
+        EXPECT_EQ(pinItem->property("text").toString(), "Pin to top");
+        EXPECT_EQ(h.findIn(overlay, "menuDelete")->property("text").toString(), "Delete");
+        save(h, "card-menu", mode);
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+            pinItem->mapToScene(QPointF(pinItem->width() / 2, pinItem->height() / 2)).toPoint());
+        EXPECT_EQ(pinned.count(), 1);
+        filled.togglePin(old.id.toString(QUuid::WithoutBraces));
+
+        QQuickItem* chip = h.find("shortcutChip");
+        ASSERT_TRUE(chip);
+        EXPECT_EQ(h.findIn(chip, "fromAnyApp")->property("text").toString(), "from any app");
+        const int before = int(toSettings.count());
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+            chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+        EXPECT_EQ(toSettings.count(), before + 1);
+        // The page opened the draft in the quick draft panel, which the offscreen platform
+        // can't raise.
+        QmlHarness::messages().removeAll(QStringLiteral("This plugin does not support raise()"));
+        expectNoWarnings();
+    }
+    // With no shortcut the chip asks for one.
+    controller.setShortcutText(QString());
+    auto h = harness(QSize(900, 1000));
+    h.engine().rootContext()->setContextProperty(QStringLiteral("draftsModel"), &filled);
+    h.engine().rootContext()->setContextProperty(QStringLiteral("quickDraft"), &controller);
+    ASSERT_TRUE(h.load("import QtQuick\nimport Lumavert.Library\n"
+                       "DraftsPage { anchors.fill: parent; model: draftsModel;"
+                       " controller: quickDraft }\n"));
+    QAccessibleInterface* chip = QAccessible::queryAccessibleInterface(h.find("shortcutChip"));
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(
+        chip->text(QAccessible::Name), QStringLiteral("Quick draft shortcut: Set a shortcut"));
+    save(h, "chip-unset", AppearanceMode::dark);
+    expectNoWarnings();
 }
 
 // A long list builds only the cards in view; scrolling brings the others.

@@ -1,6 +1,7 @@
 #include "app/library/HistoryPageModel.h"
 
 #include "core/cloud/PcmAudioFile.h"
+#include "core/foundation/DictionaryStore.h"
 #include "core/history/SessionMeta.h"
 #include "platform/fake/FakeAudioPlayer.h"
 #include "platform/fake/FakeClock.h"
@@ -304,6 +305,63 @@ TEST_F(HistoryPageModelTest, AnOpeningRowReadsItsDetailsAgain)
         = model->reloadDetails(QStringLiteral("one")).value("sent").toStringList();
     EXPECT_NE(again, first);
     EXPECT_EQ(model->details(QStringLiteral("one")).value("sent").toStringList(), again);
+}
+
+// The details say what was said only when the text came out unlike it, translated or organised,
+// and never after the finishing failed; a rule whose word was learned says so on its why line.
+TEST_F(HistoryPageModelTest, DetailsGiveTheSpokenWordsAndTheLearnedRules)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* id;
+        std::optional<QString> translation;
+        std::optional<QString> finishing;
+        bool spoken;
+    };
+    const Case cases[] = {
+        { "translated", QStringLiteral("done"), std::nullopt, true },
+        { "organized", std::nullopt, QStringLiteral("organize"), true },
+        { "failedFinishing", QStringLiteral("done"), QStringLiteral("failed"), false },
+        { "timedOut", std::nullopt, QStringLiteral("timeout"), false },
+        { "polished", std::nullopt, QStringLiteral("polish"), false },
+        { "plain", std::nullopt, std::nullopt, false },
+    };
+    std::vector<DictationRecord> records;
+    for (const Case& c : cases) {
+        const QString folder = dir.filePath(QString::fromLatin1(c.id));
+        QDir().mkpath(folder);
+        SessionMeta meta(QUuid::createUuid(), clock.now(), SessionMeta::Status::inserted);
+        meta.spokenTranscript = QStringLiteral("Hallo Welt");
+        meta.translation = c.translation;
+        meta.finishing = c.finishing;
+        meta.appliedRules = QStringList { QStringLiteral("jon → John") };
+        ASSERT_TRUE(meta.write(folder));
+        auto record = dictation(QString::fromLatin1(c.id), QStringLiteral("Hello world"),
+            clock.now().addSecs(-qint64(records.size())));
+        record.folder = folder;
+        records.push_back(record);
+    }
+    source->stored = records;
+    model->shown();
+    runJobs();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QVariantMap details = model->details(QString::fromLatin1(c.id));
+        EXPECT_EQ(details.value("spokenBeforeTranslation").toString(),
+            c.spoken ? QStringLiteral("Hallo Welt") : QString());
+        EXPECT_FALSE(details.value("timing").toString().isEmpty());
+    }
+    const QStringList unlearned
+        = model->details(QStringLiteral("plain")).value("why").toStringList();
+    EXPECT_FALSE(unlearned.join('\n').contains(QStringLiteral("(learned)")))
+        << unlearned.join('\n').toStdString();
+
+    ASSERT_TRUE(DictionaryStore::learn(QStringLiteral("John"), QStringLiteral("jon")));
+    const QStringList why
+        = model->reloadDetails(QStringLiteral("plain")).value("why").toStringList();
+    EXPECT_TRUE(why.join('\n').contains(QStringLiteral("jon → John (learned)")))
+        << why.join('\n').toStdString();
 }
 
 TEST_F(HistoryPageModelTest, SectionsAndFiltersCutTheLoadedRecords)

@@ -1,6 +1,9 @@
 #include "app/library/HistoryTexts.h"
 
+#include "core/base/Text.h"
 #include "tests/app/library/HistoryFakes.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,67 @@ TEST(HistoryTexts, StatusWordsSummariesAndLengths)
         std::vector<std::pair<double, const char*>> { { 0, "0:00" }, { 7.4, "0:07" },
             { 59.5, "1:00" }, { 125, "2:05" }, { 4500, "75:00" }, { -3, "0:00" }, { 0.6, "0:01" } })
         EXPECT_EQ(HistoryTexts::minutesSeconds(seconds), QString::fromLatin1(text)) << seconds;
+}
+
+// The open row's timing line: the status's own label, the app only beside a text, the day and
+// time, readiness in the user's number form, and audio not kept only for a text.
+TEST(HistoryTexts, TimingLinesByStatusAppReadinessAndAudio)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QDateTime at(QDate(2026, 3, 4), QTime(9, 5));
+    const QString when = QLocale().toString(at.date(), QStringLiteral("MMM d, yyyy"))
+        + QStringLiteral(", ") + QLocale().toString(at.time(), Text::shortTimeFormat(QLocale()));
+    struct Case
+    {
+        DictationRecord record;
+        bool hasAudio;
+        QString line;
+    };
+    const Case cases[] = {
+        { dictation("i", "hi", at), true, "Typed at the cursor in gedit · " + when },
+        { with(dictation("p", "hi", at, "awaitingChip"),
+              [](DictationRecord& r) { r.pipelineSeconds = 1.26; }),
+            false,
+            "Ready to paste in gedit · " + when
+                + " · ready 1,3 s after you let go · audio not kept" },
+        { with(dictation("n", "hi", at, "copiedToClipboard"),
+              [](DictationRecord& r) { r.targetAppName = QString(); }),
+            true, "Copied to the clipboard · " + when },
+        { dictation("f", "", at, "failed"), false, "Failed · " + when },
+        { dictation("q", "", at, "queuedForRetry"), true,
+            "Queued — retries automatically · " + when },
+        { dictation("h", "hi", at, "heldSecure"), true,
+            "Kept — a secure field blocked typing in gedit · " + when },
+        { dictation("t", "", at, "transcribing"), false, "transcribing · " + when },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record.id.toStdString());
+        EXPECT_EQ(HistoryTexts::timingLine(c.record, c.hasAudio), c.line);
+    }
+    for (const auto& [status, label] : std::vector<std::pair<const char*, const char*>> {
+             { "recovered", "Recovered — use Copy to grab the text" },
+             { "silent", "No speech detected" }, { "cancelled", "Cancelled" },
+             { "recorded", "recorded" }, { "nonsense", "nonsense" } })
+        EXPECT_EQ(
+            HistoryTexts::timingStatus(QString::fromLatin1(status)), QString::fromUtf8(label));
+    QLocale::setDefault(before);
+}
+
+// The whole error shows under a failure only once the summary line had to cut it.
+TEST(HistoryTexts, TheFullErrorIsShownOnlyPastTheSummarysLength)
+{
+    auto failure = dictation("f", "", now, "failed");
+    failure.errorMessage = QString(121, QLatin1Char('e'));
+    EXPECT_EQ(HistoryTexts::summaryLine(failure).size(), 120);
+    EXPECT_EQ(HistoryTexts::fullErrorMessage(failure), failure.errorMessage);
+    failure.errorMessage = QString(120, QLatin1Char('e'));
+    EXPECT_EQ(HistoryTexts::fullErrorMessage(failure), std::nullopt);
+    failure.errorMessage = std::nullopt;
+    EXPECT_EQ(HistoryTexts::fullErrorMessage(failure), std::nullopt);
+    auto typed = dictation("t", "hi", now);
+    typed.errorMessage = QString(300, QLatin1Char('e'));
+    EXPECT_EQ(HistoryTexts::fullErrorMessage(typed), std::nullopt);
 }
 
 TEST(HistoryTexts, RawValuesDayLabelsRetentionAndCounts)

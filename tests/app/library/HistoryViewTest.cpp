@@ -1,3 +1,4 @@
+#include "app/dictation/TalkKeyState.h"
 #include "app/library/AgentHistoryRow.h"
 #include "app/library/DictationWeekPanelModel.h"
 #include "app/library/HistoryPageModel.h"
@@ -6,6 +7,7 @@
 #include "app/ui/Motion.h"
 #include "core/cloud/PcmAudioFile.h"
 #include "core/finishing/ContextHintsStore.h"
+#include "core/foundation/DictionaryStore.h"
 #include "core/history/SessionMeta.h"
 #include "platform/fake/FakeAudioPlayer.h"
 #include "platform/fake/FakeClock.h"
@@ -324,6 +326,54 @@ TEST_F(HistoryViewTest, EveryStateDrawsInBothAppearancesWithoutWarnings)
     }
 }
 
+// With the key tap failed, the first page names no key to hold: its subtitle and a first
+// run's prompt say what starts a dictation instead, in both appearances, and follow the tap
+// when it answers again.
+TEST_F(HistoryViewTest, ATalkKeyThatCantBeHadIsSaidOnTheFirstPage)
+{
+    TalkKeyState::shared().setUnavailable(true);
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        const QString suffix = AppearanceModes::rawValue(mode);
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+        EXPECT_TRUE(shown(h, "firstRunEmpty"));
+        const QStringList subtitle = shownTexts(h.root(), QStringLiteral("subtitle"));
+        ASSERT_EQ(subtitle.size(), 1);
+        EXPECT_TRUE(subtitle[0].startsWith(QStringLiteral("The talk key isn't available")))
+            << subtitle[0].toStdString();
+        EXPECT_TRUE(subtitle[0].contains(QStringLiteral("“lumavert --toggle-hands-free”")));
+        EXPECT_FALSE(subtitle[0].contains(QStringLiteral("Hold")));
+        EXPECT_FALSE(shown(h, "holdPrompt"));
+        EXPECT_EQ(shownTexts(h.root(), QStringLiteral("clickPrompt")),
+            QStringList {
+                QStringLiteral("Click the pill at the bottom of the screen and start talking.") });
+        save(h, "keyunavailable-first-run-" + suffix);
+        fill();
+        model->historyChanged();
+        clock.advance(std::chrono::milliseconds(250));
+        runJobs();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown(h, "historyToolbar"));
+        EXPECT_TRUE(shownTexts(h.root(), QStringLiteral("subtitle"))
+                        .value(0)
+                        .startsWith(QStringLiteral("The talk key isn't available")));
+        save(h, "keyunavailable-list-" + suffix);
+
+        TalkKeyState::shared().setUnavailable(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownTexts(h.root(), QStringLiteral("subtitle")),
+            QStringList { QStringLiteral("Hold Right Ctrl anywhere and talk.") });
+        TalkKeyState::shared().setUnavailable(true);
+        expectNoWarnings();
+        source->stored.clear();
+        model->historyChanged();
+        clock.advance(std::chrono::milliseconds(250));
+        runJobs();
+    }
+    TalkKeyState::shared().setUnavailable(false);
+}
+
 // An entry of the voice agent is drawn by the agent's own row, not as a dictation: what was said,
 // where and what came of it; a click opens its details in place, opening another entry closes
 // it, and its menu's Delete removes it.
@@ -470,6 +520,84 @@ QList<QQuickItem*> shownItems(QQuickItem* item, const QString& objectName)
     for (QQuickItem* child : item->childItems())
         found << shownItems(child, objectName);
     return found;
+}
+
+// An open row's details in both appearances: what was said before a translation, the why lines
+// with a learned rule's mark, the timing line and a long failure's whole message.
+TEST_F(HistoryViewTest, AnOpenRowShowsWhatWasSaidWhyTimingAndTheWholeError)
+{
+    const QString folder = dir.filePath(QStringLiteral("translated"));
+    QDir().mkpath(folder);
+    SessionMeta meta(QUuid::createUuid(), clock.now(), SessionMeta::Status::inserted);
+    meta.spokenTranscript = QStringLiteral("Wir sehen uns morgen.");
+    meta.translation = QStringLiteral("done");
+    meta.translatedTo = QStringLiteral("en-US");
+    meta.appliedRules = QStringList { QStringLiteral("Jon → John") };
+    ASSERT_TRUE(meta.write(folder));
+    ASSERT_TRUE(DictionaryStore::learn(QStringLiteral("John"), QStringLiteral("Jon")));
+    auto translated = dictation("translated", "See you tomorrow, John.", clock.now());
+    translated.rawTranscript = QStringLiteral("<i>Wir</i> sehen uns morgen, Jon.");
+    translated.folder = folder;
+    translated.pipelineSeconds = 1.5;
+    const QString plainFolder = dir.filePath(QStringLiteral("learned"));
+    QDir().mkpath(plainFolder);
+    meta.translation = std::nullopt;
+    meta.translatedTo = std::nullopt;
+    meta.rawTranscript = QStringLiteral("I met um Jon.");
+    meta.cleanedTranscript = QStringLiteral("I met John.");
+    ASSERT_TRUE(meta.write(plainFolder));
+    auto learned = dictation("learned", "I met John.", clock.now().addSecs(-30));
+    learned.rawTranscript = QStringLiteral("I met um Jon.");
+    learned.folder = plainFolder;
+    auto failed = dictation("failed", "", clock.now().addSecs(-60), "failed");
+    const QString error = QStringLiteral("Gemini said: ") + QString(140, QLatin1Char('x'));
+    failed.errorMessage = error;
+    source->stored = { translated, learned, failed };
+
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        SCOPED_TRACE(AppearanceModes::rawValue(mode).toStdString());
+        sharedStore().setAppearance(mode);
+        auto h = harness();
+        QQuickItem* root = load(h);
+        ASSERT_TRUE(root);
+        // Tall enough for the open rows under the intro, for the pictures.
+        h.window().resize(900, 1200);
+        root->setHeight(1200);
+        model->toggleExpanded(QStringLiteral("translated"));
+        h.settle();
+        EXPECT_TRUE(shown(h, "whatYouSaid"));
+        EXPECT_EQ(shownTexts(h.root(), "spokenText"),
+            QStringList { QStringLiteral("<i>Wir</i> sehen uns morgen, Jon.") });
+        EXPECT_FALSE(shown(h, "detailsCutText"));
+        const QStringList timing = shownTexts(h.root(), "timingLine");
+        ASSERT_EQ(timing.size(), 1);
+        EXPECT_TRUE(timing[0].startsWith(QStringLiteral("Typed at the cursor in gedit · ")))
+            << timing[0].toStdString();
+        EXPECT_TRUE(timing[0].endsWith(QStringLiteral(" s after you let go · audio not kept")))
+            << timing[0].toStdString();
+        EXPECT_TRUE(shownItems(h.root(), QStringLiteral("fullError")).isEmpty());
+        save(h, "details-translated-" + AppearanceModes::rawValue(mode));
+        model->toggleExpanded(QStringLiteral("translated"));
+
+        model->toggleExpanded(QStringLiteral("learned"));
+        h.settle();
+        QList<QQuickItem*> marks = shownItems(h.root(), QStringLiteral("whyIcon"));
+        ASSERT_FALSE(marks.isEmpty());
+        EXPECT_TRUE(std::any_of(marks.begin(), marks.end(),
+            [](QQuickItem* mark) { return mark->property("name").toString() == u"sparkles"; }));
+        EXPECT_TRUE(std::any_of(marks.begin(), marks.end(),
+            [](QQuickItem* mark) { return mark->property("name").toString() == u"info.circle"; }));
+        model->toggleExpanded(QStringLiteral("learned"));
+
+        model->toggleExpanded(QStringLiteral("failed"));
+        h.settle();
+        EXPECT_EQ(shownTexts(h.root(), "fullError"), QStringList { error });
+        EXPECT_FALSE(shown(h, "receiptToggle"));
+        EXPECT_FALSE(shown(h, "whatYouSaid"));
+        save(h, "details-failed-" + AppearanceModes::rawValue(mode));
+        model->toggleExpanded(QStringLiteral("failed"));
+        expectNoWarnings();
+    }
 }
 
 // A row opens and closes on its smooth spring and the spoken-text toggle on the quick one; a copy

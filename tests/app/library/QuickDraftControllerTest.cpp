@@ -211,7 +211,7 @@ TEST_F(QuickDraftControllerTest, ShortcutKeysSplitAtPlus)
     const Case cases[] = {
         { "Ctrl+Alt+N", { "Ctrl", "Alt", "N" } },
         { "Ctrl++", { "Ctrl", "+" } },
-        { "", {} },
+        { "", { "Set a shortcut" } },
     };
     for (const Case& c : cases) {
         controller.setShortcutText(QString::fromUtf8(c.text));

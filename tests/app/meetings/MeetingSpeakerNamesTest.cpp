@@ -22,7 +22,7 @@ public:
     explicit ScriptedClient(Clock& clock)
         : MeetingNotesClient(
             QUrl(QStringLiteral("http://127.0.0.1:9")),
-            [] { return std::optional<QString>(QStringLiteral("key")); }, clock)
+            [] { return std::optional(SecretBytes::fromUtf16(QStringLiteral("key"))); }, clock)
     {
     }
     QCoro::Task<Result<QString>> generateText(QString prompt, std::optional<QJsonObject>, double,

@@ -150,7 +150,7 @@ public:
     ScriptedNotesClient(NotesScript& script, Clock& clock)
         : MeetingNotesClient(
             QUrl(QStringLiteral("http://127.0.0.1:9")),
-            [] { return std::optional<QString>(QStringLiteral("key")); }, clock)
+            [] { return std::optional(SecretBytes::fromUtf16(QStringLiteral("key"))); }, clock)
         , m_script(script)
     {
     }

@@ -41,9 +41,22 @@ std::vector<LandingCase> landingCases()
 
     Facts f = outcome(DictationOutcome::copiedToClipboard);
     add("copied", f, message("Copied — press Ctrl+V to paste", std::nullopt, 4));
+    f.landing.pasteKeys = PasteShortcut::terminal;
+    add("copied for a terminal", f,
+        message("Copied — press Ctrl+Shift+V to paste", std::nullopt, 4));
+    f.landing.pasteKeys = PasteShortcut::shiftInsert;
     f.landing.note = QStringLiteral("Inserted as you said it — couldn't translate");
+    add("copied as said for xterm", f,
+        message("Copied as you said it — press Shift+Insert to paste", std::nullopt, 4));
+    f.landing.pasteKeys = PasteShortcut::standard;
     add("copied as said", f,
         message("Copied as you said it — press Ctrl+V to paste", std::nullopt, 4));
+
+    f = outcome(DictationOutcome::awaitingChip);
+    add("switched apps", f, message("You switched apps — press Ctrl+V to paste", std::nullopt, 5));
+    f.landing.pasteKeys = PasteShortcut::terminal;
+    add("switched to a terminal", f,
+        message("You switched apps — press Ctrl+Shift+V to paste", std::nullopt, 5));
 
     f = outcome(DictationOutcome::silent);
     f.consecutiveSilentSessions = 1;

@@ -130,6 +130,12 @@ TEST(PillMessageTextTest, FirstPasteShortcutBecomesAKeycap)
         // Tabs and spaces are trimmed, line breaks stay.
         { "\tline\n Ctrl+V \t", { "line\n", true, "Ctrl V", "" } },
         { "No shortcut here  ", { "No shortcut here  ", false, "", "" } },
+        // A terminal's own paste keys, whichever comes first.
+        { "Copied — press Ctrl+Shift+V to paste",
+            { "Copied — press", true, "Ctrl Shift V", "to paste" } },
+        { "Can't type here. Copied — press Shift+Insert.",
+            { "Can't type here. Copied — press", true, "Shift Insert", "." } },
+        { "Shift+Insert, not Ctrl+V", { "", true, "Shift Insert", ", not Ctrl+V" } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(PillMessageText::split(QString::fromUtf8(c.text)), c.parts) << c.text;

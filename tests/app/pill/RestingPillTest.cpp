@@ -107,6 +107,11 @@ TEST_F(RestingPillTest, TitlesFollowTheSettingsAndTheMeeting)
     inputs.talkKey = HotkeyKey::rightOption;
     inputs.writingTrigger = WritingToolsTrigger::doubleTapRightCommand;
     EXPECT_EQ(pill.title(RestingPill::ToolbarItem::dictate), "Dictate · hold Right Alt");
+    // A key nothing hears is not offered.
+    inputs.talkKeyUnavailable = true;
+    EXPECT_EQ(
+        pill.title(RestingPill::ToolbarItem::dictate), "Dictate · the talk key isn't available");
+    inputs.talkKeyUnavailable = false;
     EXPECT_EQ(
         pill.title(RestingPill::ToolbarItem::writing), "Writing tools · double-tap right super");
     inputs.writingTrigger = WritingToolsTrigger::shortcutOnly;

@@ -119,7 +119,7 @@ TEST_F(GeminiKeySectionTest, SaveChecksTheTypedKeyAndKeepsItUnlessGoogleRejectsI
         secrets->failStoresWith(std::nullopt);
 
         EXPECT_EQ(server.requests(kCheck).last().header("x-goog-api-key"), kNewKey.toUtf8());
-        EXPECT_EQ(KeychainStore::apiKey().value_or(QString()), c.keptKey);
+        EXPECT_TRUE(KeychainStore::apiKey().value_or(SecretBytes()) == c.keptKey);
         EXPECT_EQ(section.apiKeyDraft().isEmpty(), c.draftCleared);
         EXPECT_EQ(section.sentence(), c.sentence);
         EXPECT_EQ(section.maskedKey(),

@@ -2,6 +2,7 @@
 #include "app/settings/SettingsPane.h"
 #include "core/finishing/ContextHintsStore.h"
 #include "core/foundation/SettingsStore.h"
+#include "platform/fake/FakeScreenGrab.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/app/ui/UiTestSupport.h"
 
@@ -95,6 +96,41 @@ TEST_F(SettingsGroupsViewTest, AskRowsFollowTheFirstSwitch)
     EXPECT_FALSE(SettingsStore().voiceCommands());
     EXPECT_FALSE(screen->isVisible());
     EXPECT_FALSE(harness.find(QStringLiteral("goThere"))->isVisible());
+}
+
+// Refused screenshots are said under the screen switch, whose button asks the desktop again;
+// the row goes once it says yes, and is never shown with the switch off.
+TEST_F(SettingsGroupsViewTest, RefusedScreenshotsAreOfferedAgainUnderTheScreenSwitch)
+{
+    const auto grab = std::make_shared<FakeScreenGrab>();
+    grab->allowed = false;
+    ScreenGrab::install(grab);
+    SettingsPane::Options options;
+    options.readPlatform = [grab] {
+        SettingsValues::PlatformState state;
+        state.screenRecordingAllowed = grab->permitted();
+        return state;
+    };
+    SettingsPane pane(std::nullopt, options);
+    auto harness = makeHarness(QSize(640, 700));
+    ASSERT_TRUE(load(harness, pane, "AskGroup"));
+    auto* row = harness.find(QStringLiteral("screenshotsOff"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_TRUE(harness.click(harness.find(QStringLiteral("allowScreenshots"))));
+    EXPECT_EQ(grab->asked, 1);
+    EXPECT_FALSE(row->isVisible());
+
+    grab->allowed = false;
+    pane.refreshPlatformState();
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_TRUE(
+        harness.click(harness.findIn(harness.find(QStringLiteral("askSeesScreen")), "switch")));
+    EXPECT_FALSE(SettingsStore().askSeesScreen());
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
+    ScreenGrab::install(nullptr);
 }
 
 // A chip gives its name back; the last one gone, the row takes no space.

@@ -1,8 +1,10 @@
+#include "app/dictation/TalkKeyState.h"
 #include "app/settings/HealthHeader.h"
 #include "app/settings/SettingsPane.h"
 #include "app/settings/SettingsTexts.h"
 #include "app/settings/ShortcutsTab.h"
 #include "app/shell/ShortcutOptions.h"
+#include "app/shell/UrlCommands.h"
 #include "core/cloud/LiveStats.h"
 #include "core/finishing/ContextHintsStore.h"
 #include "core/foundation/FeatureChecklist.h"
@@ -10,6 +12,7 @@
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeLoginItem.h"
+#include "platform/fake/FakeScreenGrab.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeSystemSettingsPanes.h"
 #include "platform/fake/InMemoryUserDefaults.h"
@@ -52,6 +55,16 @@ protected:
         QObject::connect(pane.get(), &SettingsPane::audioRetentionChanged,
             [this](int days) { purges.push_back(days); });
         return pane;
+    }
+    std::unique_ptr<SettingsPane> makePaneReadingTheGrab(const FakeScreenGrab& grab)
+    {
+        SettingsPane::Options options;
+        options.readPlatform = [this, &grab] {
+            auto state = platform;
+            state.screenRecordingAllowed = grab.permitted();
+            return state;
+        };
+        return std::make_unique<SettingsPane>(std::nullopt, options);
     }
     // Lets queued refreshes run.
     static void settle() { QCoreApplication::processEvents(); }
@@ -144,6 +157,22 @@ TEST_F(SettingsSnapshotTest, SetWritesRealChangesOnlyAndNeverInAPreview)
     auto pane = makePane();
     EXPECT_FALSE(pane->set(QStringLiteral("hotkey"), QStringLiteral("leftShift")));
     EXPECT_FALSE(pane->set(QStringLiteral("noSuchField"), true));
+}
+
+// An open window follows the key tap's answer: a failure found after it opened, or one mended,
+// shows a turn later.
+TEST_F(SettingsSnapshotTest, AnOpenWindowFollowsWhetherTheTalkKeyIsThere)
+{
+    auto pane = makePane();
+    EXPECT_FALSE(pane->values().platform.talkKeyUnavailable);
+    for (const bool unavailable : { true, false }) {
+        SCOPED_TRACE(unavailable ? "failed" : "mended");
+        platform.talkKeyUnavailable = unavailable;
+        TalkKeyState::shared().setUnavailable(unavailable);
+        EXPECT_NE(pane->values().platform.talkKeyUnavailable, unavailable);
+        settle();
+        EXPECT_EQ(pane->values().platform.talkKeyUnavailable, unavailable);
+    }
 }
 
 // A settings change made elsewhere reaches the snapshot a turn later, for the fields of the
@@ -239,6 +268,38 @@ TEST_F(SettingsSnapshotTest, PlatformStateIsRereadOnActivationAndAfterATalkKeyCh
     EXPECT_FALSE(pane->values().platform.axTrusted);
 }
 
+// The desktop's screenshot question comes when the user turns screen context on, or asks again
+// from the warning row after a refusal; never from a preview, never when turned off.
+TEST_F(SettingsSnapshotTest, ScreenContextAsksTheDesktopWhenTurnedOnAndAgainFromTheRow)
+{
+    const auto grab = std::make_shared<FakeScreenGrab>();
+    ScreenGrab::install(grab);
+    auto pane = makePaneReadingTheGrab(*grab);
+    SettingsStore().setAskSeesScreen(false);
+    pane->refresh(QStringLiteral("askSeesScreen"));
+    ASSERT_FALSE(pane->values().askSeesScreen);
+
+    grab->grantsWhenAsked = false;
+    pane->set(QStringLiteral("askSeesScreen"), true);
+    EXPECT_EQ(grab->asked, 1);
+    EXPECT_FALSE(pane->values().platform.screenRecordingAllowed) << "the row offers it again";
+    pane->set(QStringLiteral("askSeesScreen"), false);
+    EXPECT_EQ(grab->asked, 1);
+
+    pane->set(QStringLiteral("askSeesScreen"), true);
+    grab->grantsWhenAsked = true;
+    pane->askScreenPermission();
+    EXPECT_EQ(grab->asked, 3);
+    EXPECT_TRUE(pane->values().platform.screenRecordingAllowed);
+
+    auto preview = makePane(true);
+    preview->set(QStringLiteral("askSeesScreen"), false);
+    preview->set(QStringLiteral("askSeesScreen"), true);
+    preview->askScreenPermission();
+    EXPECT_EQ(grab->asked, 3);
+    ScreenGrab::install(nullptr);
+}
+
 // Turning "Open at login" on registers the autostart entry, off removes it; a failure or a
 // development build leaves the switch on the real state after the re-read.
 TEST_F(SettingsSnapshotTest, OpenAtLoginShowsTheRealStateAfterTheChange)
@@ -332,6 +393,14 @@ TEST(HealthHeaderTest, ChecksFailInOrderWithTheirStatus)
                 v.platform.fnKeySeen = false;
             },
             { "key" }, { "fn isn't sent by this keyboard" } },
+        // A key heard nowhere is never "ready", whichever key it is.
+        { "a key tap that failed",
+            [](SettingsValues& v) {
+                v.hasStoredKey = true;
+                v.hotkey = HotkeyKey::rightControl;
+                v.platform.talkKeyUnavailable = true;
+            },
+            { "key" }, { "Isn't available" } },
         { "everything failing",
             [](SettingsValues& v) {
                 v.platform.micAuthorized = false;
@@ -578,15 +647,21 @@ TEST(SettingsTextsTest, WhereNoHeldKeyIsHeardTheNoteNamesTheToggleCommand)
         HotkeyKey stored;
         bool fnSeen;
         bool needsShortcut;
+        bool tapFailed;
         const char* says;
     };
     const Case cases[] = {
-        { "a desktop that lets the key through", HotkeyKey::rightControl, false, false, nullptr },
-        { "fn on a PC keyboard", HotkeyKey::fn, false, false, "Pick another key" },
-        { "a desktop that hears no held key", HotkeyKey::rightControl, false, true,
+        { "a desktop that lets the key through", HotkeyKey::rightControl, false, false, false,
+            nullptr },
+        { "fn on a PC keyboard", HotkeyKey::fn, false, false, false, "Pick another key" },
+        { "a desktop that hears no held key", HotkeyKey::rightControl, false, true, false,
             "“lumavert --toggle-hands-free”" },
         // Another key would not help either: the toggle's command is the note.
-        { "fn where no held key is heard", HotkeyKey::fn, false, true,
+        { "fn where no held key is heard", HotkeyKey::fn, false, true, false,
+            "“lumavert --toggle-hands-free”" },
+        { "a key tap that failed", HotkeyKey::rightControl, false, false, true,
+            "The talk key isn't available" },
+        { "fn where the key tap failed", HotkeyKey::fn, false, false, true,
             "“lumavert --toggle-hands-free”" },
     };
     for (const Case& c : cases) {
@@ -595,18 +670,43 @@ TEST(SettingsTextsTest, WhereNoHeldKeyIsHeardTheNoteNamesTheToggleCommand)
         values.hotkey = c.stored;
         values.platform.fnKeySeen = c.fnSeen;
         values.platform.talkKeyNeedsShortcut = c.needsShortcut;
-        const QString note = SettingsTexts::forView(values).value("talkKeyNote").toString();
+        values.platform.talkKeyUnavailable = c.tapFailed;
+        const QVariantMap texts = SettingsTexts::forView(values);
+        const QString note = texts.value("talkKeyNote").toString();
         if (c.says)
             EXPECT_TRUE(note.contains(QString::fromUtf8(c.says))) << note.toStdString();
         else
             EXPECT_TRUE(note.isEmpty()) << note.toStdString();
         // Where no held key is heard no chord is either: the note names every command that
         // stands in for one, as the application takes it.
-        for (const char* option :
-            { ShortcutOptions::writingToolsOption, ShortcutOptions::toggleAskOption }) {
+        const bool unheard = c.needsShortcut || c.tapFailed;
+        for (const char* option : { UrlCommands::toggleHandsFreeOption,
+                 ShortcutOptions::writingToolsOption, ShortcutOptions::toggleAskOption }) {
             const QString command = QStringLiteral("“lumavert %1”").arg(QLatin1String(option));
-            EXPECT_EQ(note.contains(command), c.needsShortcut) << note.toStdString();
+            EXPECT_EQ(note.contains(command), unheard) << note.toStdString();
         }
+        // Nor does the key's own line tell the user to hold a key nothing hears.
+        if (c.tapFailed) {
+            EXPECT_FALSE(texts.value("talkKeySubtitle")
+                             .toString()
+                             .contains(QStringLiteral("hold"), Qt::CaseInsensitive));
+        }
+    }
+}
+
+// A desktop whose shortcuts tell presses only: the talk key toggles, and the note says how to use
+// it.
+TEST(SettingsTextsTest, WhereTheDesktopTellsNoReleaseTheNoteSaysEachPressToggles)
+{
+    for (const bool tells : { true, false }) {
+        SCOPED_TRACE(tells);
+        SettingsValues values;
+        values.hotkey = HotkeyKey::rightControl;
+        values.platform.talkKeySource = TalkKeySource::desktopShortcuts;
+        values.platform.talkKeyTellsReleases = tells;
+        const QString note = SettingsTexts::forView(values).value("talkKeyNote").toString();
+        EXPECT_EQ(note.contains("press it once to start dictating and again to finish"), !tells)
+            << note.toStdString();
     }
 }
 

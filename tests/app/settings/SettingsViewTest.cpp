@@ -97,6 +97,87 @@ TEST(SettingsViewTest, TabsDrawLightAndDark)
     UserDefaultsBackend::install(nullptr);
 }
 
+// The texts shown under `item`, in the visual tree's order.
+QStringList shownTexts(QQuickItem* item)
+{
+    QStringList texts;
+    if (!item || !item->isVisible())
+        return texts;
+    const QVariant text = item->property("text");
+    if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
+        texts << text.toString();
+    for (QQuickItem* child : item->childItems())
+        texts << shownTexts(child);
+    return texts;
+}
+
+// With the key tap failed, the setup card says the talk key isn't available and offers the
+// fix, never "All set"; the Dictation tab says why and what to do instead, and tells the user
+// to hold nothing. Saved as settings-keyunavailable-*.png with LUMAVERT_SCREENSHOT_DIR.
+TEST(SettingsViewTest, ATalkKeyThatCantBeHadIsSaidWithWhatToDo)
+{
+    UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
+    const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        for (const char* tab : { "general", "dictation" }) {
+            SCOPED_TRACE(tab);
+            SettingsPane::Options options;
+            options.isPreview = true;
+            options.readPlatform = [] {
+                SettingsValues::PlatformState state;
+                state.microphone = QStringLiteral("Built-in Audio Analog Stereo");
+                state.talkKeyUnavailable = true;
+                return state;
+            };
+            SettingsPane pane(std::nullopt, options);
+            pane.appear();
+            pane.selectTab(QString::fromLatin1(tab));
+            GeminiKeySection key(true);
+            AdvancedOverrides overrides(true);
+            KeyboardShortcuts shortcuts;
+            auto harness = makeHarness(QSize(760, 640));
+            SettingsModule::prepare(harness.engine());
+            auto* context = harness.engine().rootContext();
+            context->setContextProperty(QStringLiteral("settingsPane"), &pane);
+            context->setContextProperty(QStringLiteral("keyGroupSection"), &key);
+            context->setContextProperty(QStringLiteral("advanced"), &overrides);
+            context->setContextProperty(QStringLiteral("recorder"), &shortcuts);
+            ASSERT_TRUE(harness.load("import QtQuick\nimport Lumavert.Settings\n"
+                                     "SettingsView { width: 760; height: 640; pane: settingsPane;"
+                                     " keySection: keyGroupSection; overrides: advanced;"
+                                     " shortcuts: recorder }\n"));
+            if (qstrcmp(tab, "general") == 0) {
+                const QStringList row = shownTexts(harness.find(QStringLiteral("check-key")));
+                for (const char* text : { "Talk key", "Isn't available", "Fix" })
+                    EXPECT_TRUE(row.contains(QLatin1String(text))) << row.join(u'|').toStdString();
+                EXPECT_FALSE(harness.find(QStringLiteral("allSet"))->isVisible());
+            } else {
+                const QString note
+                    = shownTexts(harness.find(QStringLiteral("talkKeyNote"))).join(u' ');
+                EXPECT_TRUE(note.startsWith(QStringLiteral("The talk key isn't available")))
+                    << note.toStdString();
+                EXPECT_TRUE(note.contains(QStringLiteral("“lumavert --toggle-hands-free”")))
+                    << note.toStdString();
+                const QString keyRow
+                    = shownTexts(harness.find(QStringLiteral("talkKeyText"))).join(u' ');
+                EXPECT_FALSE(keyRow.contains(QStringLiteral("hold"), Qt::CaseInsensitive))
+                    << keyRow.toStdString();
+            }
+            EXPECT_TRUE(QmlHarness::messages().isEmpty())
+                << QmlHarness::messages().join('\n').toStdString();
+            if (!shots.isEmpty()) {
+                QDir().mkpath(shots);
+                harness.grab().save(QDir(shots).filePath(
+                    QStringLiteral("settings-keyunavailable-%1-%2.png")
+                        .arg(QLatin1String(tab), AppearanceModes::rawValue(mode))));
+            }
+        }
+    }
+    sharedStore().setAppearance(AppearanceMode::system);
+    UserDefaultsBackend::install(nullptr);
+}
+
 // A theme change makes the pane again: it stands where the user had scrolled it, not at the
 // top; a new tab still starts at the top.
 TEST(SettingsViewTest, AThemeChangeKeepsTheScrolledPlace)

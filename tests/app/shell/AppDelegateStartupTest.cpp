@@ -109,7 +109,9 @@ protected:
                 return std::make_unique<FakeNetworkMonitor>(NetworkMonitor::PathStatus::satisfied);
             };
             o.historyPath = folder.filePath(QStringLiteral("history.sqlite"));
-            o.apiKey = [this] { return apiKey; };
+            o.apiKey = [this] {
+                return apiKey ? std::optional(SecretBytes::fromUtf16(*apiKey)) : std::nullopt;
+            };
             o.accessibilityTrusted = [] { return true; };
             o.microphoneAuthorized = [] { return true; };
             o.soundCues = false;

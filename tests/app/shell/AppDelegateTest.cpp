@@ -376,6 +376,26 @@ TEST_F(AppDelegateTest, TheStatusItemIsMadeBeforeTheControllersAndOffersTheirIte
         EXPECT_TRUE(delegate.statusItem()->action(command)->isVisible());
 }
 
+// The tray's "Dictation history" opens the dictation section, the history's page.
+TEST_F(AppDelegateTest, TheTraysHistoryItemOpensTheHistoryPage)
+{
+    AppDelegate::Options o = options();
+    o.showStatusItem = true;
+    AppDelegate delegate(o);
+    ASSERT_TRUE(delegate.applicationWillFinishLaunching({}));
+    delegate.applicationDidFinishLaunching();
+    settle();
+    ASSERT_TRUE(delegate.statusItem());
+    QAction* history = delegate.statusItem()->action(StatusItemController::Command::openHistory);
+    ASSERT_TRUE(history->isVisible());
+    EXPECT_EQ(history->text(), QStringLiteral("Dictation history"));
+    EXPECT_EQ(history->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y")));
+    calls.clear();
+    history->trigger();
+    settle();
+    EXPECT_EQ(calls, QStringList { QStringLiteral("main dictation") });
+}
+
 TEST_F(AppDelegateTest, WithoutAPanelClosingTheLastWindowSaysHowToGetBack)
 {
     if (QDBusConnection::sessionBus().interface()

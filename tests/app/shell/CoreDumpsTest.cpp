@@ -41,10 +41,11 @@ Outcome applyInChild(bool requested)
     return read_ ? outcome : Outcome {};
 }
 
+// Dumpable either way: the desktop portal refuses a caller whose /proc entries it cannot open.
 TEST(CoreDumpsTest, OffUnlessAskedForThenUpToTheHardLimit)
 {
     const Outcome off = applyInChild(false);
-    EXPECT_EQ(off.dumpable, 0);
+    EXPECT_EQ(off.dumpable, 1);
     EXPECT_EQ(off.soft, rlim_t(0));
     EXPECT_EQ(off.hard, rlim_t(0));
 

@@ -1,3 +1,4 @@
+#include "app/dictation/TalkKeyState.h"
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/ShellModule.h"
 #include "app/shell/StatusCardModel.h"
@@ -385,6 +386,24 @@ TEST_F(ShellViews, StatusCardSwitchesBetweenTheTalkKeyAndThePause)
     pause.expire();
     harness.settle();
     EXPECT_TRUE(shown("activeRow"));
+
+    // A key nothing hears is not offered: the card says so, whole, and names no key.
+    TalkKeyState::shared().setUnavailable(true);
+    harness.settle();
+    // Positioners lay out when the window is drawn.
+    harness.grab();
+    EXPECT_FALSE(shown("talkKey"));
+    EXPECT_EQ(textOf("talkKeyLine"), QStringLiteral("Talk key isn't available"));
+    EXPECT_FALSE(item("talkKeyLine")->property("truncated").toBool());
+    EXPECT_LE(item("talkKeyLine")
+                  ->mapToItem(item("pauseButton"), QPointF(item("talkKeyLine")->width(), 0))
+                  .x(),
+        0)
+        << "the line runs under the pause button";
+    TalkKeyState::shared().setUnavailable(false);
+    harness.settle();
+    EXPECT_TRUE(shown("talkKey"));
+    EXPECT_EQ(textOf("talkKeyLine"), QStringLiteral("Hold to talk"));
 }
 
 TEST_F(ShellViews, WhatsNewShowsBlocksAsPlainTextAndItsButtonsFollowInstallable)

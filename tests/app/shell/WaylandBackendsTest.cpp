@@ -67,6 +67,29 @@ TEST(WaylandBackendsTest, OnlyAPlasmaWaylandSessionAsksKWinForTheActiveWindow)
         EXPECT_EQ(WaylandBackends::isKWin(row.session), row.kwin) << row.name;
 }
 
+// GNOME's portal asks the user before a first picture; the others answer at once.
+TEST(WaylandBackendsTest, OnlyGnomeOnWaylandAsksBeforeTheFirstScreenshot)
+{
+    const QString wayland = QStringLiteral("wayland");
+    const QString socket = QStringLiteral("wayland-0");
+    const struct
+    {
+        const char* name;
+        Session session;
+        bool asks;
+    } cases[] {
+        { "GNOME", { wayland, QStringLiteral("GNOME"), socket, {}, {} }, true },
+        { "Ubuntu's GNOME", { wayland, QStringLiteral("ubuntu:GNOME"), socket, {}, {} }, true },
+        { "GNOME on X11",
+            { QStringLiteral("x11"), QStringLiteral("GNOME"), {}, QStringLiteral(":0"), {} },
+            false },
+        { "Plasma", { wayland, QStringLiteral("KDE"), socket, {}, {} }, false },
+        { "sway", { wayland, QStringLiteral("sway"), socket, {}, {} }, false },
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(WaylandBackends::screenshotsAskFirst(row.session), row.asks) << row.name;
+}
+
 TEST(WaylandBackendsTest, ThePortalServesWaylandSessionsOnlyWhereItHasTheInterface)
 {
     using WaylandBackends::KeyTap;

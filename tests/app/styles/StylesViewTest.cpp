@@ -10,6 +10,7 @@
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/app/ui/UiTestSupport.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQmlContext>
 #include <QTest>
@@ -123,6 +124,66 @@ TEST_F(StylesViewTest, ClickingACardChoosesIt)
     EXPECT_FALSE(h.find("styleCard-formal")->property("selected").toBool());
 
     EXPECT_TRUE(h.find("app-org.signal.Signal"));
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
+}
+
+// An app's icon is reached by Tab and its move menu opens from the keyboard and from a screen
+// reader's press, as from a click; a category chosen there moves the app.
+TEST_F(StylesViewTest, AnAppsMoveMenuOpensFromTheKeyboardAndAScreenReader)
+{
+    SettingsStore().setSmartCleanupPass(true);
+    model->setTab(StylesTab::email);
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    auto* icon = h.find("app-org.mozilla.Thunderbird");
+    ASSERT_TRUE(icon);
+    auto* menu = icon->findChild<QObject*>(QStringLiteral("moveMenu"));
+    ASSERT_TRUE(menu);
+    for (int tab = 0; tab < 80 && !icon->hasActiveFocus(); ++tab)
+        QTest::keyClick(&h.window(), Qt::Key_Tab);
+    ASSERT_TRUE(icon->hasActiveFocus()) << "Tab never reaches the app's icon";
+    if (const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            sharedStore().setAppearance(mode);
+            h.grab().save(QDir(shots).filePath(
+                QStringLiteral("styles-icon-focus-%1.png").arg(AppearanceModes::rawValue(mode))));
+        }
+    }
+
+    QTest::keyClick(&h.window(), Qt::Key_Space);
+    h.settle();
+    EXPECT_TRUE(menu->property("visible").toBool());
+    QMetaObject::invokeMethod(menu, "close");
+    h.settle();
+    ASSERT_FALSE(menu->property("visible").toBool());
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(icon);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    EXPECT_EQ(accessible->role(), QAccessible::ButtonMenu);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Thunderbird"));
+    EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    h.settle();
+    ASSERT_TRUE(menu->property("visible").toBool());
+
+    // The menu's items: its heading, then the categories in their order.
+    QList<QQuickItem*> items;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (item && item->property("text").isValid())
+            items.append(item);
+    }
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items[0]->property("text").toString(), QStringLiteral("Move Thunderbird to"));
+    EXPECT_EQ(items[2]->property("text").toString(), QStringLiteral("Work messages"));
+    QMetaObject::invokeMethod(items[2], "triggered");
+    h.settle();
+    EXPECT_EQ(model->placements().value(QStringLiteral("org.mozilla.Thunderbird")),
+        PromptV1::ToneCategory::workChat);
     EXPECT_TRUE(QmlHarness::messages().isEmpty())
         << QmlHarness::messages().join('\n').toStdString();
 }

@@ -212,6 +212,31 @@ TEST_P(SwayFirstPressTest, TheFirstPressLaunchesTheApplicationIntoAHandsFreeDict
     m_app = nullptr;
 }
 
+// The user asked for the keyboard devices to be read, and none can be: the talk key can't be
+// had, and the desktop shortcut's toggle still starts a dictation and finishes it.
+using SwayNoKeyboardTest = SwayWholeTest;
+
+TEST_P(SwayNoKeyboardTest, WithNoKeyboardReadableTheToggleStillDictates)
+{
+    m_home->set(QStringLiteral("readKeyboardDevices"), true);
+    answerWith(kFirst);
+    // As launch() starts it, but ready without a running tap.
+    auto app = std::make_unique<LumavertProcess>(*m_home, QStringList { "--login-item" });
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("start-up: launched"), 60000))
+        << app->log().toStdString();
+    m_app = app.get();
+    ASSERT_TRUE(app->log().contains(QLatin1String("talk key: the keyboard devices")))
+        << app->log().toStdString();
+    if (!app->log().contains(QLatin1String("EventTapEngine: tap creation failed")))
+        GTEST_SKIP() << "a keyboard device can be read here";
+    ASSERT_TRUE(speak(*app, false)) << app->log().toStdString();
+    releaseTalkKey();
+    ASSERT_EQ(waitForEnd(*app, 0), QStringLiteral("done(inserted)")) << app->log().toStdString();
+    EXPECT_EQ(m_target->text(), kFirst);
+    EXPECT_TRUE(app->quit());
+    m_app = nullptr;
+}
+
 // The writing tools and the agent over a native Wayland GTK 3 entry, from sway keys bound to
 // their commands: no chord of the application's reaches it while that window has the focus.
 class SwayCommandsTest : public SwayWholeTest
@@ -312,6 +337,10 @@ TEST_P(SwayCommandsTest, TheAskCommandPressedTwiceSendsTheSpokenRequestToTheAgen
 }
 
 INSTANTIATE_TEST_SUITE_P(Gtk3, SwayCommandsTest,
+    ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk }),
+    [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(Gtk3, SwayNoKeyboardTest,
     ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk }),
     [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
 

@@ -96,7 +96,7 @@ public:
     ScriptedTextClient(TextScript& script, Clock& clock)
         : MeetingNotesClient(
             QUrl(QStringLiteral("http://127.0.0.1:9")),
-            [] { return std::optional<QString>(QStringLiteral("key")); }, clock)
+            [] { return std::optional(SecretBytes::fromUtf16(QStringLiteral("key"))); }, clock)
         , m_script(script)
     {
     }

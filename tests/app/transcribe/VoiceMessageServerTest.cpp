@@ -22,7 +22,8 @@ public:
     std::unique_ptr<MeetingNotesClient> make() override
     {
         return std::make_unique<MeetingNotesClient>(
-            m_endpoint, [] { return std::optional<QString>(QStringLiteral("AIza-server")); },
+            m_endpoint,
+            [] { return std::optional(SecretBytes::fromUtf16(QStringLiteral("AIza-server"))); },
             m_clock);
     }
 

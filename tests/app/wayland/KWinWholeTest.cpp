@@ -19,6 +19,19 @@ constexpr int rightShift = 54;
 constexpr int leftControl = 29;
 constexpr int leftAlt = 56;
 constexpr int keySpace = 57;
+constexpr int leftShift = 42;
+constexpr int keyEscape = 1;
+constexpr int keyTab = 15;
+constexpr int keyA = 30;
+constexpr int keyC = 46;
+constexpr int keyV = 47;
+constexpr int keyZ = 44;
+constexpr int keyT = 20;
+
+void pause(int ms)
+{
+    spinUntil([] { return false; }, ms);
+}
 
 // Keys through KWin's fake input: the compositor sees them as a keyboard's, so its global
 // shortcuts, and through them the portal's, fire.
@@ -184,6 +197,27 @@ INSTANTIATE_TEST_SUITE_P(Targets, KWinWholeTest,
         WaylandTarget { "qt6", DesktopField::Kind::qtWidgets }),
     [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
 
+// Plays a shortcut at a person's pace: the modifiers, `heldMs` on them, the last key tapped, the
+// modifiers let go.
+bool typeShortcut(KWinKeys& keys, std::initializer_list<int> modifiers, int key, int heldMs = 100)
+{
+    bool ok = true;
+    for (int code : modifiers) {
+        ok = keys.set(code, true) && ok;
+        pause(40);
+    }
+    pause(heldMs);
+    ok = keys.set(key, true) && ok;
+    pause(60);
+    ok = keys.set(key, false) && ok;
+    pause(60);
+    for (auto code = std::rbegin(modifiers); code != std::rend(modifiers); ++code) {
+        ok = keys.set(*code, false) && ok;
+        pause(40);
+    }
+    return ok;
+}
+
 // The panels and the agent over a native Wayland GTK 3 entry, opened by shortcuts and chords
 // that only the portal hears while a Wayland window has the focus.
 class KWinGtkTest : public KWinSessionTest
@@ -262,6 +296,64 @@ TEST_F(KWinGtkTest, TheAgentsChordThroughThePortalSendsTheRequestToTheAgent)
         << app->log().mid(from).toStdString();
     EXPECT_TRUE(m_server->requests(agentModel).first().body.contains(request.toUtf8()));
     EXPECT_TRUE(targetText().isEmpty()) << targetText().toStdString();
+    EXPECT_TRUE(app->quit());
+}
+
+// KDE's portal gives either Ctrl as the talk key, and ends its shortcut at the release of a
+// letter typed with it: everyday shortcuts typed into a native Wayland entry must start no
+// dictation, lock none, send nothing and leave the text as it was. A hold that does begin one,
+// ended by Escape, is cancelled.
+TEST_F(KWinGtkTest, OrdinaryShortcutsStartNothingAndEscapeCancels)
+{
+    const QString text = QStringLiteral("Keep this text as it is");
+    ASSERT_TRUE(m_target->setText(text));
+    auto app = launchWithPortal();
+    ASSERT_TRUE(app->isRunning());
+    const qsizetype from = app->log().size();
+    const auto asked = m_server->requests().size();
+    ASSERT_TRUE(typeShortcut(*m_keys, { leftControl }, keyA));
+    pause(200);
+    ASSERT_TRUE(typeShortcut(*m_keys, { leftControl }, keyC));
+    pause(300);
+    ASSERT_TRUE(typeShortcut(*m_keys, { leftControl }, keyV));
+    pause(300);
+    ASSERT_TRUE(typeShortcut(*m_keys, { leftControl }, keyZ));
+    pause(300);
+    ASSERT_TRUE(typeShortcut(*m_keys, { leftControl, leftShift }, keyT));
+    pause(300);
+    ASSERT_TRUE(typeShortcut(*m_keys, { rightControl }, keyC, 200));
+    pause(300);
+    ASSERT_TRUE(typeShortcut(*m_keys, { leftControl }, keyC, 400));
+    pause(300);
+    // Twice, which also brings the entry back to the front; two quick Alts are the writing
+    // tools' double tap on a keyboard that tells other keys.
+    ASSERT_TRUE(typeShortcut(*m_keys, { leftAlt }, keyTab));
+    pause(150);
+    ASSERT_TRUE(typeShortcut(*m_keys, { leftAlt }, keyTab));
+    // Longer than the hold-back and the second tap's wait.
+    pause(2000);
+    const QString typed = app->log().mid(from);
+    EXPECT_FALSE(typed.contains(QLatin1String("begin: talk key down"))) << typed.toStdString();
+    EXPECT_FALSE(typed.contains(QLatin1String("writing tools"))) << typed.toStdString();
+    EXPECT_EQ(m_server->requests().size(), asked);
+    EXPECT_EQ(targetText(), text);
+
+    // Held past the hold-back, the key records; Escape then cancels.
+    const qsizetype held = app->log().size();
+    ASSERT_TRUE(m_keys->set(leftControl, true));
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 30000, held))
+        << app->log().mid(held).toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
+    ASSERT_TRUE(m_keys->set(keyEscape, true));
+    ASSERT_TRUE(m_keys->set(keyEscape, false));
+    ASSERT_TRUE(m_keys->set(leftControl, false));
+    EXPECT_EQ(waitForEnd(*app, held), QStringLiteral("cancelled"))
+        << app->log().mid(held).toStdString();
+    pause(1000);
+    EXPECT_EQ(m_server->requests().size(), asked);
+    EXPECT_EQ(targetText(), text);
+    EXPECT_TRUE(m_target->isRunning()) << "the GTK 3 entry died";
     EXPECT_TRUE(app->quit());
 }
 

@@ -3,6 +3,7 @@
 #include "tests/app/whole/WholeAppTest.h"
 #include "tests/support/FakeMeetingModel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,6 +30,23 @@ const QSet<QString> kPressActions
 // Typed into rather than pressed: named and reached by the keyboard all the same.
 const QSet<QString> kFields = { QStringLiteral("entry"), QStringLiteral("text"),
     QStringLiteral("password text"), QStringLiteral("slider"), QStringLiteral("spin button") };
+
+// Desktop files in the launch's own data folder, each for an application of this id and name.
+bool installApplications(const AppHome& home, const QList<std::pair<QString, QString>>& apps)
+{
+    const QString folder = home.root() + QStringLiteral("/data/applications");
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const auto& [id, name] : apps) {
+        QFile file(folder + QLatin1Char('/') + id + QStringLiteral(".desktop"));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=true\n")
+                       .arg(name)
+                       .toUtf8());
+    }
+    return true;
+}
 
 class AccessibleWholeTest : public AccessibleWholeAppTest
 {
@@ -258,6 +276,14 @@ TEST_F(AccessibleWholeTest, EveryPageAndPanelIsNamedPressableAndReachedByTab)
     note.sourceName = QStringLiteral("note.ogg");
     note.transcript = { { QStringLiteral("Lena"), QStringLiteral("Wir essen um acht."), 0.0 } };
     ASSERT_TRUE(store.save(note).has_value());
+    // The Style page's strips show these whatever the machine has installed, a mail
+    // application among them.
+    ASSERT_TRUE(installApplications(*m_home,
+        { { QStringLiteral("org.mozilla.Thunderbird"), QStringLiteral("Thunderbird") },
+            { QStringLiteral("org.gnome.Geary"), QStringLiteral("Geary") },
+            { QStringLiteral("com.slack.Slack"), QStringLiteral("Slack") },
+            { QStringLiteral("org.signal.Signal"), QStringLiteral("Signal") },
+            { QStringLiteral("code"), QStringLiteral("Visual Studio Code") } }));
 
     auto app = launch();
     ASSERT_TRUE(app->isRunning());

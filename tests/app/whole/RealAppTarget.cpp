@@ -76,6 +76,8 @@ const QList<RealApp>& realApps()
         { "KWrite", "kwrite", Reading::savedFile },
         { "QtWidgets", "/usr/bin/python3", Reading::helper },
         { "XTerm", "xterm", Reading::terminalFile },
+        { "GnomeTerminal", "gnome-terminal", Reading::terminalFile, "", 39 },
+        { "Konsole", "konsole", Reading::terminalFile, "", 66 },
         { "FirefoxInput", "firefox-esr", Reading::pageTitle, "input" },
         { "FirefoxTextarea", "firefox-esr", Reading::pageTitle, "textarea" },
         { "FirefoxContentEditable", "firefox-esr", Reading::pageTitle, "contenteditable" },
@@ -136,9 +138,21 @@ bool RealAppTarget::start(QString& error)
         break;
     }
     case RealApp::Reading::terminalFile:
-        arguments << QStringLiteral("-title") << QStringLiteral("lumavert-matrix")
-                  << QStringLiteral("-e") << QStringLiteral("sh") << QStringLiteral("-c")
-                  << QStringLiteral("cat > '%1'").arg(m_file);
+        // Each terminal shows the title its own way; the window is found by it.
+        if (program == QLatin1String("xterm"))
+            arguments << QStringLiteral("-title") << QStringLiteral("lumavert-matrix")
+                      << QStringLiteral("-e");
+        // The client asks GNOME's terminal server (started by the session bus) for the window
+        // and waits for the program in it to end.
+        if (program == QLatin1String("gnome-terminal"))
+            arguments << QStringLiteral("--wait") << QStringLiteral("--");
+        if (program == QLatin1String("konsole"))
+            arguments << QStringLiteral("-p")
+                      << QStringLiteral("LocalTabTitleFormat=lumavert-matrix")
+                      << QStringLiteral("-e");
+        arguments
+            << QStringLiteral("sh") << QStringLiteral("-c")
+            << QStringLiteral("printf '\\033]0;lumavert-matrix\\007'; cat > '%1'").arg(m_file);
         break;
     case RealApp::Reading::helper:
         arguments << QStringLiteral(
@@ -270,10 +284,10 @@ bool RealAppTarget::selectAll()
     const QStringList shown = windows();
     if (shown.isEmpty())
         return false;
-    // The first line's text begins a few pixels in from the window's corner.
+    // The first line's text begins a few pixels in from the window's left.
     return runProgram(QStringLiteral("xdotool"),
                { QStringLiteral("mousemove"), QStringLiteral("--window"), shown.last(),
-                   QStringLiteral("20"), QStringLiteral("8") })
+                   QStringLiteral("20"), QString::number(m_app.firstLineY) })
         && runProgram(QStringLiteral("xdotool"),
             { QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
                 QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1") });

@@ -27,10 +27,12 @@ struct RealApp
     Reading reading;
     // The page's field for a browser: "input", "textarea" or "contenteditable".
     const char* field = "";
+    // A terminal's first line of text, in pixels from its window's top, below its menus.
+    int firstLineY = 8;
 };
 
-// The matrix: GTK 3, GTK 4, Qt 5 (KDE Frameworks), Qt 6, a terminal and both browsers with
-// each kind of field.
+// The matrix: GTK 3, GTK 4, Qt 5 (KDE Frameworks), Qt 6, the terminals of X, GNOME (VTE) and
+// KDE, and both browsers with each kind of field.
 const QList<RealApp>& realApps();
 
 class RealAppTarget

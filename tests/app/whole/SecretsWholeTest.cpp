@@ -18,8 +18,11 @@
 #include <string_view>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace lumavert::test {
 namespace {
@@ -336,7 +339,8 @@ TEST_F(SecretsWholeTest, MeetingAndSpokenAskAnsweredWithTheirOwnRequestsWriteNoS
 }
 
 // A core dump of the application would hold the key: there is none unless the user asks for
-// one, however the session's limit stands.
+// one, however the session's limit stands. The process stays dumpable either way, or the
+// desktop portal refuses it: a process that is not has its /proc entries owned by root.
 TEST_F(SecretsWholeTest, NoCoreDumpUnlessTheUserAsksForOne)
 {
     rlimit ours {};
@@ -345,6 +349,24 @@ TEST_F(SecretsWholeTest, NoCoreDumpUnlessTheUserAsksForOne)
     ASSERT_EQ(setrlimit(RLIMIT_CORE, &open), 0) << "the tests run as root";
     const bool wasSet = qEnvironmentVariableIsSet("LUMAVERT_CORE_DUMPS");
     const QByteArray asked = qgetenv("LUMAVERT_CORE_DUMPS");
+    // The effective user of the process, and the owner of its /proc entries.
+    const auto dumpOwner = [](qint64 pid) -> std::optional<std::pair<uint, uint>> {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        struct stat entry
+        {
+        };
+        if (!status.open(QIODevice::ReadOnly)
+            || stat(QFile::encodeName(status.fileName()).constData(), &entry) != 0)
+            return std::nullopt;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Uid:"))
+                continue;
+            const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
+            if (ids.size() >= 2)
+                return std::pair { ids.at(1).toUInt(), uint(entry.st_uid) };
+        }
+        return std::nullopt;
+    };
     const auto coreLimit = [](qint64 pid) {
         QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
         if (!limits.open(QIODevice::ReadOnly))
@@ -362,6 +384,9 @@ TEST_F(SecretsWholeTest, NoCoreDumpUnlessTheUserAsksForOne)
         EXPECT_EQ(coreLimit(app->pid()),
             value == std::string_view("1") ? QStringLiteral("unlimited unlimited bytes")
                                            : QStringLiteral("0 0 bytes"));
+        const auto owner = dumpOwner(app->pid());
+        ASSERT_TRUE(owner);
+        EXPECT_EQ(owner->first, owner->second) << "the /proc entries are the app's own user's";
         EXPECT_TRUE(app->quit());
     }
     if (wasSet)

@@ -40,16 +40,14 @@ TEST_F(TrayWholeTest, APanelStartingAfterTheApplicationShowsItsItem)
     const auto labels = watcher.menuLabels(item);
     ASSERT_TRUE(labels);
     const QString all = labels->join(QStringLiteral(" | "));
-    for (const char* shown :
-        { "Start hands-free dictation", "Writing tools", "Read text on screen…", "New draft",
-            "Quick draft", "Take meeting notes", "Transcribe audio or video…", "Open Lumavert",
-            "Settings…", "Microphone", "Pause Lumavert", "About Lumavert", "Quit Lumavert" })
+    for (const char* shown : { "Start hands-free dictation", "Writing tools",
+             "Read text on screen…", "New draft", "Quick draft", "Take meeting notes",
+             "Transcribe audio or video…", "Open Lumavert", "Dictation history", "Settings…",
+             "Microphone", "Pause Lumavert", "About Lumavert", "Quit Lumavert" })
         EXPECT_TRUE(labels->contains(QString::fromUtf8(shown)))
             << shown << " in " << all.toStdString();
-    // Not built yet, or with updates off, there is nothing behind these.
-    for (const char* left : { "Dictation history", "Check for updates…" })
-        EXPECT_FALSE(labels->contains(QString::fromUtf8(left)))
-            << left << " in " << all.toStdString();
+    // With updates off there is nothing behind it.
+    EXPECT_FALSE(labels->contains(QStringLiteral("Check for updates…"))) << all.toStdString();
 
     // The screen reader's item reaches the text lens: its overlay goes up.
     ASSERT_TRUE(watcher.click(item, QStringLiteral("Read text on screen…")));

@@ -202,10 +202,12 @@ TEST_F(WritingToolsModelTest, recentListsKeepFourMostRecentFirstWithoutRepeats)
     EXPECT_EQ(defaults->stringArray(WritingToolsModel::recentTonesKey), (QStringList { "x", "y" }));
 }
 
-TEST_F(WritingToolsModelTest, suggestedLanguagesPutRecentThenPreferredThenEnglish)
+TEST_F(WritingToolsModelTest, suggestedLanguagesPutRecentThenPreferredThenEnglishAndPersian)
 {
     auto m = model();
     EXPECT_EQ(m->explainLanguage(), QStringLiteral("en-US"));
+    EXPECT_EQ(m->suggestedLanguages().mid(m->suggestedLanguages().size() - 2),
+        (QStringList { "en-US", "fa-IR" }));
     preferred = { QStringLiteral("fr-CA"), QStringLiteral("en-GB"), QStringLiteral("xx-YY") };
     UserDefaults::standard()->set(WritingToolsModel::recentLanguagesKey, QStringList { "de-DE" });
     const QStringList suggested = m->suggestedLanguages();
@@ -215,8 +217,9 @@ TEST_F(WritingToolsModelTest, suggestedLanguagesPutRecentThenPreferredThenEnglis
     EXPECT_TRUE(suggested[1].startsWith(QLatin1String("fr-")));
     EXPECT_EQ(suggested[2], *WritingToolsModel::supportedLanguage(QStringLiteral("en-GB")));
     EXPECT_EQ(suggested.count(QStringLiteral("en-US")), 1);
-    EXPECT_EQ(suggested.last(), QStringLiteral("en-US"));
-    EXPECT_FALSE(suggested.contains(QStringLiteral("fa-IR"))) << "nobody here reads Persian";
+    EXPECT_EQ(suggested.count(QStringLiteral("fa-IR")), 1);
+    EXPECT_EQ(suggested.indexOf(QStringLiteral("en-US")), suggested.size() - 2);
+    EXPECT_EQ(suggested.last(), QStringLiteral("fa-IR"));
     EXPECT_EQ(m->explainLanguage(), QStringLiteral("de-DE"));
     EXPECT_EQ(WritingToolsModel::supportedLanguage(QStringLiteral("xx-YY")), std::nullopt);
     EXPECT_EQ(

@@ -66,8 +66,12 @@ TEST(LogRedact, AKeyOfAnyLengthLeavesAnAnswerThatStillReads)
             R"({"m":"<redacted>"})" },
         { "no key", QString(), "k3y", "k3y" },
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(Log::withoutKey(c.answer, c.key), c.expected) << c.label;
+        // The key as a request's header holds it, its UTF-8 bytes.
+        const QByteArray header = c.key.toUtf8();
+        EXPECT_EQ(Log::withoutKey(c.answer, QByteArrayView(header)), c.expected) << c.label;
+    }
     EXPECT_EQ(Log::withoutKey(QStringLiteral("closed: k3y"), QStringLiteral("k3y")),
         QStringLiteral("closed: <redacted>"));
 }

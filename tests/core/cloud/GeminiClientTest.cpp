@@ -768,7 +768,7 @@ TEST(GeminiClientEcho, NoTextFromTheNetworkCarriesTheKey)
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     FakeClock clock;
     FakeGeminiServer server;
-    GeminiClient client([key] { return std::optional<QString>(key); }, clock);
+    GeminiClient client([key] { return std::optional(SecretBytes::fromUtf16(key)); }, clock);
     test::LogCapture log;
     Log::setRevealPrivate(true);
 
@@ -839,7 +839,7 @@ TEST(GeminiClientEcho, AShortKeyHandedBackBareIsTakenOutOfEveryText)
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     FakeClock clock;
     FakeGeminiServer server;
-    GeminiClient client([key] { return std::optional<QString>(key); }, clock);
+    GeminiClient client([key] { return std::optional(SecretBytes::fromUtf16(key)); }, clock);
     test::LogCapture log;
     Log::setRevealPrivate(true);
 

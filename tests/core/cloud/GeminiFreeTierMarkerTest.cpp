@@ -14,11 +14,16 @@ using namespace GeminiFreeTierMarker;
 const QDateTime seen(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
 const QString key = QStringLiteral("AIza-free-key");
 
+std::optional<SecretBytes> held(const QString& text)
+{
+    return SecretBytes::fromUtf16(text);
+}
+
 TEST(GeminiFreeTierMarkerTest, isFreshForTheSameKeyForLessThanADay)
 {
     InMemoryUserDefaults defaults;
-    EXPECT_FALSE(isFresh(defaults, key, seen)) << "no marker";
-    record(defaults, key, seen);
+    EXPECT_FALSE(isFresh(defaults, held(key), seen)) << "no marker";
+    record(defaults, held(key), seen);
     const struct
     {
         qint64 msLater;
@@ -33,10 +38,10 @@ TEST(GeminiFreeTierMarkerTest, isFreshForTheSameKeyForLessThanADay)
         { -3600 * 1000, true },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(isFresh(defaults, key, seen.addMSecs(c.msLater)), c.fresh) << c.msLater;
+        EXPECT_EQ(isFresh(defaults, held(key), seen.addMSecs(c.msLater)), c.fresh) << c.msLater;
     // Another key stored makes it stale at once, the marker untouched.
     const QVariantMap before = defaults.storedValues();
-    EXPECT_FALSE(isFresh(defaults, QStringLiteral("AIza-billing-key"), seen));
+    EXPECT_FALSE(isFresh(defaults, held(QStringLiteral("AIza-billing-key")), seen));
     EXPECT_FALSE(isFresh(defaults, std::nullopt, seen));
     EXPECT_EQ(defaults.storedValues(), before);
 }
@@ -44,8 +49,8 @@ TEST(GeminiFreeTierMarkerTest, isFreshForTheSameKeyForLessThanADay)
 TEST(GeminiFreeTierMarkerTest, storesAFingerprintNeverTheKeyAndKeepsOnlyTheLatest)
 {
     InMemoryUserDefaults defaults;
-    record(defaults, key, seen);
-    record(defaults, key, seen.addSecs(100000));
+    record(defaults, held(key), seen);
+    record(defaults, held(key), seen.addSecs(100000));
     const auto marker = defaults.dictionary(defaultsKey);
     ASSERT_TRUE(marker);
     EXPECT_EQ(marker->size(), 2);
@@ -57,15 +62,15 @@ TEST(GeminiFreeTierMarkerTest, storesAFingerprintNeverTheKeyAndKeepsOnlyTheLates
     EXPECT_FALSE(fingerprint.contains(key));
     // No key: the empty text's digest, e3b0c442….
     EXPECT_EQ(keyFingerprint(std::nullopt), QStringLiteral("e3b0c44298fc1c14"));
-    EXPECT_EQ(keyFingerprint(QString()), keyFingerprint(std::nullopt));
+    EXPECT_EQ(keyFingerprint(held(QString())), keyFingerprint(std::nullopt));
     record(defaults, std::nullopt, seen);
     EXPECT_TRUE(isFresh(defaults, std::nullopt, seen));
-    EXPECT_FALSE(isFresh(defaults, key, seen));
+    EXPECT_FALSE(isFresh(defaults, held(key), seen));
 }
 
 TEST(GeminiFreeTierMarkerTest, aMalformedMarkerIsNotFresh)
 {
-    const QString fingerprint = keyFingerprint(key);
+    const QString fingerprint = keyFingerprint(held(key));
     const QVariantMap cases[] = {
         { { QStringLiteral("key"), fingerprint },
             { QStringLiteral("at"), seen.toString(Qt::ISODate) } },
@@ -75,11 +80,11 @@ TEST(GeminiFreeTierMarkerTest, aMalformedMarkerIsNotFresh)
     for (const QVariantMap& marker : cases) {
         InMemoryUserDefaults defaults;
         defaults.set(defaultsKey, marker);
-        EXPECT_FALSE(isFresh(defaults, key, seen)) << marker.keys().join(u',').toStdString();
+        EXPECT_FALSE(isFresh(defaults, held(key), seen)) << marker.keys().join(u',').toStdString();
     }
     InMemoryUserDefaults notADictionary;
     notADictionary.set(defaultsKey, fingerprint);
-    EXPECT_FALSE(isFresh(notADictionary, key, seen));
+    EXPECT_FALSE(isFresh(notADictionary, held(key), seen));
 }
 
 } // namespace

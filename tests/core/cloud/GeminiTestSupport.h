@@ -82,7 +82,7 @@ protected:
     {
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         client = std::make_unique<GeminiClient>(
-            [] { return std::optional<QString>(kTestKey); }, clock);
+            [] { return std::optional(SecretBytes::fromUtf16(kTestKey)); }, clock);
     }
 
     FakeClock clock;

@@ -69,7 +69,8 @@ protected:
     // The client keeps real request deadlines (never reached here), so that the only sleepers
     // on the fake clock are the service's own pauses.
     GeminiTranscriptionServiceTest()
-        : realClient([] { return std::optional<QString>(kTestKey); }, Clock::system())
+        : realClient(
+            [] { return std::optional(SecretBytes::fromUtf16(kTestKey)); }, Clock::system())
         , service(&realClient, clock)
     {
         freshDefaults();
@@ -211,7 +212,7 @@ TEST_F(GeminiTranscriptionServiceTest, TheKeyIsReadBesideTheEncodingAndServesOne
         [&] {
             std::lock_guard lock(mutex);
             readers.push_back(std::this_thread::get_id());
-            return std::optional<QString>(kTestKey);
+            return std::optional(SecretBytes::fromUtf16(kTestKey));
         },
         Clock::system());
     GeminiTranscriptionService keyed(&client, clock);

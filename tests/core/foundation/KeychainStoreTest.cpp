@@ -36,15 +36,16 @@ char keyCharacter(int index)
 class MakingSecretStore : public SecretStore
 {
 public:
-    tl::expected<std::optional<QByteArray>, Error> lookup(const Attributes&) override
+    tl::expected<std::optional<SecretBytes>, Error> lookup(const Attributes&) override
     {
-        QByteArray key(kKeyLength, Qt::Uninitialized);
+        char key[kKeyLength];
         for (int i = 0; i < kKeyLength; ++i)
             key[i] = keyCharacter(i);
-        return std::optional<QByteArray> { std::move(key) };
+        SecretBytes secret(QByteArrayView(key, kKeyLength));
+        explicit_bzero(key, sizeof key);
+        return std::optional<SecretBytes> { std::move(secret) };
     }
-    tl::expected<QString, Error> store(
-        const Attributes&, const QString&, const QByteArray&) override
+    tl::expected<QString, Error> store(const Attributes&, const QString&, QByteArrayView) override
     {
         return QString();
     }
@@ -64,20 +65,20 @@ bool keyAt(const char* at, const char* end, int width)
     return true;
 }
 
-// Copies of the key, as UTF-8 or UTF-16, in the process's writable private memory: what a core
-// dump would hold. Nothing here allocates on the heap, or the scan would reuse and overwrite
-// the very memory a careless read gave back.
-int copiesOfTheKeyInMemory()
+// Copies of the key, as UTF-8 or UTF-16, in the process's writable memory; with `dumpedOnly`,
+// only in what a core dump would hold (mappings without the "dd" flag). Nothing here allocates
+// on the heap, or the scan would reuse and overwrite the very memory a careless read gave back.
+int copiesOfTheKeyInMemory(bool dumpedOnly = false)
 {
     constexpr std::size_t chunk = 1 << 20;
-    constexpr std::size_t mapsSize = 1 << 20;
+    constexpr std::size_t mapsSize = 8 << 20;
     auto* buffer = static_cast<char*>(mmap(
         nullptr, chunk + mapsSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     if (buffer == MAP_FAILED)
         return -1;
     char* maps = buffer + chunk;
     std::size_t mapsLength = 0;
-    if (const int fd = open("/proc/self/maps", O_RDONLY); fd >= 0) {
+    if (const int fd = open("/proc/self/smaps", O_RDONLY); fd >= 0) {
         for (ssize_t got = 0; (got = read(fd, maps + mapsLength, mapsSize - 1 - mapsLength)) > 0;)
             mapsLength += std::size_t(got);
         close(fd);
@@ -85,15 +86,27 @@ int copiesOfTheKeyInMemory()
     maps[mapsLength] = '\0';
     const int memory = open("/proc/self/mem", O_RDONLY);
     int found = 0;
+    quint64 begin = 0;
+    quint64 end = 0;
+    bool writable = false;
     for (char* line = maps; memory >= 0 && *line;) {
         char* next = std::strchr(line, '\n');
         if (next)
             *next = '\0';
+        // A mapping's first line names it; its flags come last, and decide whether it is read.
+        const bool flags = std::strncmp(line, "VmFlags:", 8) == 0;
         char* rest = nullptr;
-        const quint64 begin = std::strtoull(line, &rest, 16);
-        const quint64 end = std::strtoull(rest + 1, &rest, 16);
-        const bool writable = rest[1] == 'r' && rest[2] == 'w';
-        if (writable && begin != quint64(quintptr(buffer))) {
+        const quint64 from = std::strtoull(line, &rest, 16);
+        if (!flags && rest != line && *rest == '-') {
+            const quint64 to = std::strtoull(rest + 1, &rest, 16);
+            if (*rest == ' ') {
+                begin = from;
+                end = to;
+                writable = rest[1] == 'r' && rest[2] == 'w';
+            }
+        }
+        const bool undumped = flags && std::strstr(line, " dd");
+        if (flags && writable && !(dumpedOnly && undumped) && begin != quint64(quintptr(buffer))) {
             for (quint64 at = begin; at < end; at += chunk - 2 * kKeyLength) {
                 const ssize_t got
                     = pread(memory, buffer, std::min<quint64>(chunk, end - at), off_t(at));
@@ -167,7 +180,15 @@ TEST(KeychainStoreMemoryTest, ReadingTheKeyLeavesNoCopyBehind)
     ASSERT_TRUE(key);
     ASSERT_EQ(key->size(), kKeyLength);
     EXPECT_GE(copiesOfTheKeyInMemory(), 1) << "the scan must see the key the caller holds";
-    SecretMemory::wipe(*key);
+    // A core handler that ignores the size limit still finds nothing of it.
+    EXPECT_EQ(copiesOfTheKeyInMemory(true), 0);
+    {
+        // The search is shown to see a copy in ordinary memory.
+        QByteArray copy = key->toByteArray();
+        EXPECT_GE(copiesOfTheKeyInMemory(true), 1);
+        SecretMemory::wipe(copy);
+    }
+    key.reset();
     EXPECT_EQ(copiesOfTheKeyInMemory(), 0);
 }
 
@@ -182,7 +203,7 @@ TEST_F(KeychainStoreTest, ReleaseBuildUsesItsOwnService)
 
 TEST_F(KeychainStoreTest, SaveStoresTheKeyUnchangedAndAnnouncesIt)
 {
-    ASSERT_TRUE(KeychainStore::save(" AIza-key \n"));
+    ASSERT_TRUE(KeychainStore::save(SecretBytes(" AIza-key \n")));
     EXPECT_EQ(KeychainStore::apiKey(), " AIza-key \n");
     EXPECT_EQ(posted, QStringList { "apiKey" });
     ASSERT_EQ(secrets->items().size(), 1);
@@ -191,7 +212,7 @@ TEST_F(KeychainStoreTest, SaveStoresTheKeyUnchangedAndAnnouncesIt)
     EXPECT_EQ(item.label, QString::fromUtf8("Lumavert — Gemini API key"));
     EXPECT_EQ(item.collection, "login");
 
-    ASSERT_TRUE(KeychainStore::save(""));
+    ASSERT_TRUE(KeychainStore::save(SecretBytes("")));
     EXPECT_EQ(KeychainStore::apiKey(), "");
 }
 
@@ -199,8 +220,8 @@ TEST_F(KeychainStoreTest, SavingAgainLeavesExactlyOneItem)
 {
     secrets->addItem("session", ours(), "stale copy");
     secrets->addItem("login", ours(), "old");
-    ASSERT_TRUE(KeychainStore::save("first"));
-    ASSERT_TRUE(KeychainStore::save("second"));
+    ASSERT_TRUE(KeychainStore::save(SecretBytes("first")));
+    ASSERT_TRUE(KeychainStore::save(SecretBytes("second")));
     EXPECT_EQ(storedSecrets(), QList<QByteArray> { "second" });
     EXPECT_EQ(KeychainStore::apiKey(), "second");
     EXPECT_EQ(posted, (QStringList { "apiKey", "apiKey" }));
@@ -208,11 +229,11 @@ TEST_F(KeychainStoreTest, SavingAgainLeavesExactlyOneItem)
 
 TEST_F(KeychainStoreTest, FailedSaveKeepsTheOldKey)
 {
-    ASSERT_TRUE(KeychainStore::save("old"));
+    ASSERT_TRUE(KeychainStore::save(SecretBytes("old")));
     posted.clear();
     for (auto kind : { SecretStore::Error::Kind::failed, SecretStore::Error::Kind::unavailable }) {
         secrets->failStoresWith(SecretStore::Error { kind, "refused" });
-        EXPECT_FALSE(KeychainStore::save("new"));
+        EXPECT_FALSE(KeychainStore::save(SecretBytes("new")));
         secrets->failStoresWith(std::nullopt);
         EXPECT_EQ(KeychainStore::apiKey(), "old");
     }
@@ -254,13 +275,13 @@ TEST_F(KeychainStoreTest, NoKeyringMeansNoKeyAndNothingStoredElsewhere)
 {
     secrets->failWith(SecretStore::Error { SecretStore::Error::Kind::unavailable, "no bus" });
     EXPECT_EQ(KeychainStore::apiKey(), std::nullopt);
-    EXPECT_FALSE(KeychainStore::save("key"));
+    EXPECT_FALSE(KeychainStore::save(SecretBytes("key")));
     EXPECT_FALSE(KeychainStore::deleteKey(true));
     EXPECT_TRUE(posted.isEmpty());
 
     // The process's keyring before start-up installs one answers nothing and stores nothing.
     SecretStore::install(nullptr);
-    EXPECT_FALSE(KeychainStore::save("key"));
+    EXPECT_FALSE(KeychainStore::save(SecretBytes("key")));
     EXPECT_EQ(KeychainStore::apiKey(), std::nullopt);
 }
 

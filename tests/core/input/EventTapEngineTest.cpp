@@ -501,5 +501,110 @@ TEST_F(EventTapEngineTest, KeysTheKeyboardCannotReportAreUnavailable)
     EXPECT_TRUE(engine->isKeyAvailable(HotkeyKey::rightControl));
 }
 
+// What the desktop portal's tap gives for shortcuts typed on KDE Plasma 5.27, with the times (ms
+// from the first key) at which it gave them there. KDE ends Ctrl's shortcut at the release of a
+// letter pressed with it, and at the press of a key the desktop has a shortcut for (Tab after
+// Alt, the agent's Shift, Escape), so an ordinary shortcut looks like a quick press of the
+// talk key.
+struct PortalStep
+{
+    int at;
+    // 'P' a modifier goes down, 'R' one goes up, 'T' a key is told.
+    char what;
+    K key;
+};
+
+struct PortalCase
+{
+    const char* name;
+    HotkeyKey talkKey;
+    std::vector<PortalStep> steps;
+    std::vector<HotkeyIntent> intents;
+};
+
+void PrintTo(const PortalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PortalShortcuts : public EventTapEngineTest, public testing::WithParamInterface<PortalCase>
+{
+};
+
+TEST_P(PortalShortcuts, OrdinaryShortcutsStartNothingAndHoldsStillDictate)
+{
+    const PortalCase& c = GetParam();
+    keyboard.setOtherKeysUnseen();
+    makeEngine(c.talkKey);
+    engine->setDoubleTapLockEnabled(true);
+    engine->setWritingToolsKey(
+        c.talkKey == HotkeyKey::rightOption ? HotkeyKey::rightCommand : HotkeyKey::rightOption);
+    startEngine();
+    int now = 0;
+    for (const PortalStep& step : c.steps) {
+        advance(std::chrono::milliseconds(step.at - now));
+        now = step.at;
+        if (step.what == 'P')
+            keyboard.pressModifier(step.key);
+        else if (step.what == 'R')
+            keyboard.releaseModifier(step.key);
+        else
+            keyboard.typeKey(step.key);
+    }
+    advance(3000ms);
+    engine->drainTimerQueue();
+    EXPECT_EQ(take(), c.intents);
+    EXPECT_EQ(gestures, 0);
+}
+
+const K ctrl = K::rightControl;
+const K alt = K::rightAlt;
+const K shift = K::rightShift;
+
+INSTANTIATE_TEST_SUITE_P(Kde, PortalShortcuts,
+    testing::Values(PortalCase { "CtrlC", HotkeyKey::rightControl,
+                        { { 1, 'P', ctrl }, { 153, 'R', ctrl } }, {} },
+        PortalCase { "CtrlAThenCtrlC", HotkeyKey::rightControl,
+            { { 1, 'P', ctrl }, { 153, 'R', ctrl }, { 404, 'P', ctrl }, { 558, 'R', ctrl } }, {} },
+        PortalCase {
+            "CtrlV", HotkeyKey::rightControl, { { 1, 'P', ctrl }, { 182, 'R', ctrl } }, {} },
+        PortalCase {
+            "CtrlZ", HotkeyKey::rightControl, { { 5, 'P', ctrl }, { 178, 'R', ctrl } }, {} },
+        PortalCase { "CtrlShiftT", HotkeyKey::rightControl,
+            { { 4, 'P', ctrl }, { 42, 'P', shift }, { 208, 'R', shift }, { 208, 'R', ctrl } }, {} },
+        PortalCase { "AltTabTwice", HotkeyKey::rightControl,
+            { { 0, 'P', alt }, { 102, 'R', alt }, { 300, 'P', alt }, { 402, 'R', alt } }, {} },
+        PortalCase { "AltTabWithAltTheTalkKey", HotkeyKey::rightOption,
+            { { 0, 'P', alt }, { 102, 'R', alt }, { 300, 'P', alt }, { 402, 'R', alt } }, {} },
+        PortalCase { "CtrlHeldAFifthThenALetter", HotkeyKey::rightControl,
+            { { 2, 'P', ctrl }, { 263, 'R', ctrl } }, {} },
+        PortalCase { "CtrlHeldTwoFifthsThenALetter", HotkeyKey::rightControl,
+            { { 1, 'P', ctrl }, { 504, 'R', ctrl } }, {} },
+        PortalCase { "CtrlHeldThreeFifthsThenALetter", HotkeyKey::rightControl,
+            { { 4, 'P', ctrl }, { 685, 'R', ctrl } }, {} },
+        // A letter held longer than KWin's fake input holds it.
+        PortalCase { "CtrlHeldThreeFifthsThenASlowLetter", HotkeyKey::rightControl,
+            { { 0, 'P', ctrl }, { 760, 'R', ctrl } }, {} },
+        // Past the hold-back the microphone opens, and a release soon after is still no
+        // dictation.
+        PortalCase { "CtrlHeldLongerThenALetter", HotkeyKey::rightControl,
+            { { 0, 'P', ctrl }, { 950, 'R', ctrl } }, { I::begin, I::abortAccidental } },
+        // Two taps no other key ended cannot be told from two shortcuts: nothing locks.
+        PortalCase { "ADoubleTap", HotkeyKey::rightControl,
+            { { 0, 'P', ctrl }, { 100, 'R', ctrl }, { 250, 'P', ctrl }, { 350, 'R', ctrl } }, {} },
+        PortalCase { "AnotherShortcutOverTheTalkKey", HotkeyKey::rightControl,
+            { { 0, 'P', ctrl }, { 100, 'T', K::other }, { 100, 'R', ctrl } }, {} },
+        PortalCase { "AHeldDictation", HotkeyKey::rightControl,
+            { { 1, 'P', ctrl }, { 1502, 'R', ctrl } }, { I::begin, I::finalize } },
+        PortalCase { "EscapeDuringAHeldDictation", HotkeyKey::rightControl,
+            { { 2, 'P', ctrl }, { 1005, 'T', K::escape }, { 1106, 'R', ctrl } },
+            { I::begin, I::cancel } },
+        PortalCase { "EscapeBeforeTheDictationBegan", HotkeyKey::rightControl,
+            { { 0, 'P', ctrl }, { 300, 'T', K::escape }, { 400, 'R', ctrl } }, {} },
+        PortalCase { "TheAgentsChordHeld", HotkeyKey::rightControl,
+            { { 1, 'P', ctrl }, { 201, 'P', shift }, { 1303, 'R', shift }, { 1303, 'R', ctrl } },
+            { I::begin, I::markAgent, I::finalize } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace lumavert

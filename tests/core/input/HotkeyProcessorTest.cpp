@@ -28,10 +28,17 @@ Effects gives(I intent, bool disarm = false)
     return effects;
 }
 
-Effects arms()
+Effects arms(double after = HotkeyTuning::doubleTapWindow)
 {
     Effects effects;
-    effects.armTimer = HotkeyTuning::doubleTapWindow;
+    effects.armTimer = after;
+    return effects;
+}
+
+Effects disarms()
+{
+    Effects effects;
+    effects.disarmTimer = true;
     return effects;
 }
 
@@ -50,6 +57,7 @@ struct Case
     std::vector<Step> steps;
     HotkeyProcessor::Phase finalPhase;
     bool finalSwallow;
+    bool otherKeysUnseen = false;
 };
 
 using Pressed = HotkeyProcessor::Pressed;
@@ -186,6 +194,33 @@ const std::vector<Case> cases = {
         { { down, 10, gives(I::begin) }, { up, 10.1, gives(I::lockIn) }, { other, 10.2, nothing() },
             { space, 10.3, nothing() }, { timeout, 10.6, nothing() }, { up, 10.7, nothing() } },
         Locked {}, false },
+
+    // A tap that tells no other key: every release may be a shortcut's letter. Both switches are
+    // on, and neither locks.
+    { "UnseenPressBeginsOnlyAfterTheHoldBack", true, true,
+        { { down, 10, arms(HotkeyTuning::unseenKeysHoldBack) }, { down, 10.5, nothing() },
+            { timeout, 10.8, gives(I::begin) } },
+        Pressed { 10, 10 }, false, true },
+    { "UnseenReleaseBeforeTheHoldBackIsNothing", true, true,
+        { { down, 10, arms(HotkeyTuning::unseenKeysHoldBack) }, { up, 10.79, disarms() },
+            { timeout, 10.8, nothing() } },
+        Idle {}, false, true },
+    { "UnseenKeyDuringTheHoldBackDecidesThePress", true, true,
+        { { down, 10, arms(HotkeyTuning::unseenKeysHoldBack) }, { esc, 10.3, disarms() },
+            { up, 10.4, nothing() } },
+        Idle {}, false, true },
+    { "UnseenReleaseWithinTheInterruptionWindowIsAnAccident", true, true,
+        { { down, 10, arms(HotkeyTuning::unseenKeysHoldBack) }, { timeout, 10.8, gives(I::begin) },
+            { up, 10.99, gives(I::abortAccidental) } },
+        Idle {}, false, true },
+    { "UnseenReleaseAtTheInterruptionWindowFinalizes", true, true,
+        { { down, 10, arms(HotkeyTuning::unseenKeysHoldBack) }, { timeout, 10.8, gives(I::begin) },
+            { up, 11, gives(I::finalize) } },
+        Idle {}, false, true },
+    { "UnseenEscapeCancelsAndItsReleaseIsSwallowed", true, true,
+        { { down, 10, arms(HotkeyTuning::unseenKeysHoldBack) }, { timeout, 10.8, gives(I::begin) },
+            { esc, 12, gives(I::cancel) }, { up, 12.1, nothing() } },
+        Idle {}, false, true },
 };
 
 class HotkeyProcessorCases : public testing::TestWithParam<Case>
@@ -198,6 +233,7 @@ TEST_P(HotkeyProcessorCases, StepsGiveTheirEffects)
     HotkeyProcessor processor;
     processor.doubleTapLockEnabled = c.doubleTapLock;
     processor.tapToToggleEnabled = c.tapToToggle;
+    processor.otherKeysUnseen = c.otherKeysUnseen;
     for (size_t i = 0; i < c.steps.size(); ++i) {
         const Step& step = c.steps[i];
         EXPECT_EQ(processor.handle(step.event, step.at), step.expected) << "step " << i;

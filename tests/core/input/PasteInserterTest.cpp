@@ -228,6 +228,47 @@ TEST_F(PasteInserterTest, keystrokesArePostedWithoutWaitingOnTheClock)
     }
 }
 
+// GNOME's terminal enables its Paste only once it has asked what the clipboard holds: keys
+// before then are dropped. They go once it asked, or after the bound where nobody asks.
+TEST_F(PasteInserterTest, aTerminalThatLooksFirstGetsItsKeysOnceItAskedWhatTheClipboardHolds)
+{
+    using P = std::pair<QChar, Modifiers>;
+    const P ctrlShiftV { 'v', KeySynthesizer::control | KeySynthesizer::shift };
+    pasteboard->setTellsTypesAsked(true);
+    {
+        SCOPED_TRACE("asked");
+        QCoro::Task<bool> task
+            = paster.paste(QStringLiteral("ls"), PasteInserter::Shortcut::terminalOnceSeen);
+        settle(50ms);
+        EXPECT_FALSE(task.isReady());
+        EXPECT_TRUE(pressed().empty()) << "keys before the terminal knew the clipboard";
+        EXPECT_EQ(clipboardText(), QStringLiteral("ls")) << "the text is offered first";
+        pasteboard->askTypes();
+        // A frame for the answer to reach the terminal's window, no more.
+        settle(PasteInserter::typesAnswerFrame);
+        ASSERT_TRUE(task.isReady()) << "the keys waited on after it asked";
+        EXPECT_TRUE(QCoro::waitFor(task));
+        EXPECT_EQ(pressed(), std::vector { ctrlShiftV });
+    }
+    {
+        SCOPED_TRACE("nobody asks");
+        QCoro::Task<bool> task
+            = paster.paste(QStringLiteral("ls"), PasteInserter::Shortcut::terminalOnceSeen);
+        settle(PasteInserter::typesAskedWait - 20ms);
+        EXPECT_EQ(pressed().size(), 1u);
+        EXPECT_TRUE(drive(std::move(task)));
+        EXPECT_EQ(pressed(), std::vector(2, ctrlShiftV));
+    }
+    {
+        SCOPED_TRACE("a clipboard that cannot tell");
+        pasteboard->setTellsTypesAsked(false);
+        QCoro::Task<bool> task
+            = paster.paste(QStringLiteral("ls"), PasteInserter::Shortcut::terminalOnceSeen);
+        EXPECT_TRUE(task.isReady());
+        EXPECT_EQ(pressed(), std::vector(3, ctrlShiftV));
+    }
+}
+
 TEST_F(PasteInserterTest, shortcutsPostControlChords)
 {
     using P = std::pair<QChar, Modifiers>;

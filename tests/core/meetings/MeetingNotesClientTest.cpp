@@ -73,7 +73,9 @@ protected:
     {
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         client = std::make_unique<Client>(
-            server.endpoint(), [this] { return key; }, clock);
+            server.endpoint(),
+            [this] { return key ? std::optional(SecretBytes::fromUtf16(*key)) : std::nullopt; },
+            clock);
         audio = dir.filePath(QStringLiteral("take-0.m4a"));
         QFile file(audio);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));

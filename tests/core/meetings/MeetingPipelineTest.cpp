@@ -420,7 +420,7 @@ TEST_F(MeetingPipelineTest, WithoutASendItAsksTheMeetingClient)
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     FakeGeminiServer server;
     MeetingNotesClient client(
-        server.endpoint(), [] { return std::optional(kTestKey); }, clock);
+        server.endpoint(), [] { return std::optional(SecretBytes::fromUtf16(kTestKey)); }, clock);
     const QByteArray path = "/v1beta/models/gemini-3.8-flash:generateContent";
     server.enqueue(path,
         FakeGeminiServer::Answer::json(200,

@@ -122,6 +122,9 @@ TEST_F(AtspiAccessibilityTest, backToBackDictationsAreSpacedInAGtkEntryAndTextVi
             },
             QStringLiteral("set \"\""), jsonText },
         // GTK 4 marks only the window showing, its widgets only visible.
+        { "GTK 4 entry",
+            [] { return std::make_unique<DesktopField>(DesktopField::Kind::gtk4Entry); },
+            QStringLiteral("set \"\""), jsonText },
         { "GTK 4 text view",
             [] {
                 return std::make_unique<DesktopField>(
@@ -149,16 +152,37 @@ TEST_F(AtspiAccessibilityTest, backToBackDictationsAreSpacedInAGtkEntryAndTextVi
     }
 }
 
-// AT-SPI counts code points; an emoji is two UTF-16 units.
+// AT-SPI counts code points, Qt UTF-16 units; an emoji is two UTF-16 units, one code point.
 TEST_F(AtspiAccessibilityTest, offsetsAreUtf16AroundAnEmoji)
 {
-    auto field = focusedField(DesktopField::Kind::gtk);
-    ASSERT_TRUE(field);
-    ASSERT_EQ(field->ask(QStringLiteral("set a🎉b 2")), QStringLiteral("ok"));
-    EXPECT_EQ(accessibility->value(element, 1500ms), QStringLiteral("a🎉b"));
-    EXPECT_EQ(accessibility->selectedRange(element, 1500ms), (Accessibility::Range { 3, 0 }));
-    ASSERT_TRUE(accessibility->setSelectedText(element, QStringLiteral("X"), 1500ms));
-    EXPECT_EQ(field->ask(QStringLiteral("text")), QStringLiteral("a🎉Xb"));
+    struct Case
+    {
+        const char* name;
+        DesktopField::Kind kind;
+        // The caret after the emoji, in the toolkit's own count.
+        QString setUp;
+    };
+    const Case cases[] = {
+        { "GTK entry", DesktopField::Kind::gtk, QStringLiteral("set a🎉b 2") },
+        { "Qt line edit", DesktopField::Kind::qtWidgets, QStringLiteral("set a🎉b 3") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto field = focusedField(c.kind);
+        ASSERT_TRUE(field);
+        ASSERT_EQ(field->ask(c.setUp), QStringLiteral("ok"));
+        EXPECT_EQ(accessibility->value(element, 1500ms), QStringLiteral("a🎉b"));
+        EXPECT_EQ(accessibility->selectedRange(element, 1500ms), (Accessibility::Range { 3, 0 }));
+        const auto read = accessibility->focusedText(1500ms);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->selection, (Accessibility::Range { 3, 0 }));
+        ASSERT_TRUE(accessibility->setSelectedText(element, QStringLiteral("X"), 1500ms));
+        EXPECT_EQ(field->ask(QStringLiteral("text")), QStringLiteral("a🎉Xb"));
+        ASSERT_TRUE(accessibility->replaceText(element, { 3, 1 }, QStringLiteral("🎉"), 1500ms));
+        EXPECT_EQ(field->ask(QStringLiteral("text")), QStringLiteral("a🎉🎉b"));
+        ASSERT_TRUE(accessibility->insertAt(element, 5, QStringLiteral("é"), 1500ms));
+        EXPECT_EQ(field->ask(QStringLiteral("text")), QStringLiteral("a🎉🎉éb"));
+    }
 
     const QString text = QStringLiteral("a🎉b🎉");
     EXPECT_EQ(AtspiAccessibility::codePointsToUtf16(text, 2), 3);
@@ -411,19 +435,23 @@ TEST_F(AtspiAccessibilityTest, anInsertionTakesAFewRoundTripsOnceTheFieldIsKnown
         QStringList setUp;
         QString dictated;
         QString landed;
-        // A selection is deleted before the insertion goes.
+        // A selection is deleted before the insertion goes. The text is read in two, its count
+        // then itself up to it, before the insertion and after it.
         int roundTrips;
     };
     const Case cases[] = {
         { "GTK entry", DesktopField::Kind::gtk, { QStringLiteral("set Hello, 6") },
-            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 3 },
+            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 5 },
         { "GTK entry, a word selected", DesktopField::Kind::gtk,
             { QStringLiteral("set a🎉 there now 0"), QStringLiteral("select 3 8") },
-            QStringLiteral("world"), QStringLiteral("a🎉 world now"), 4 },
+            QStringLiteral("world"), QStringLiteral("a🎉 world now"), 6 },
         { "Qt line edit", DesktopField::Kind::qtWidgets, { QStringLiteral("set Hello, 6") },
-            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 3 },
+            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 5 },
         { "GTK 4 text view", DesktopField::Kind::gtk4TextView, { QStringLiteral("set \"Hello,\"") },
-            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 3 },
+            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 5 },
+        // GTK 4.8 answers GetText(0, -1) with nothing, and ignores an insertion's length.
+        { "GTK 4 entry", DesktopField::Kind::gtk4Entry, { QStringLiteral("set \"Hello,\"") },
+            QStringLiteral("wörld 🎉 done."), QStringLiteral("Hello, wörld 🎉 done."), 5 },
     };
     std::optional<qint32> active;
     accessibility->setActiveProcess([&] { return active; });

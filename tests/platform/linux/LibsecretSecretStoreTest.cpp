@@ -1,5 +1,6 @@
 #include "platform/linux/LibsecretSecretStore.h"
 #include "core/foundation/KeychainStore.h"
+#include "tests/support/DumpableMemory.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -82,15 +84,40 @@ TEST_F(LibsecretSecretStoreTest, KeychainStoreSavesReplacesAndDeletes)
     ASSERT_TRUE(previous.has_value()) << previous.error().message.toStdString();
     store->remove(real);
 
-    ASSERT_TRUE(KeychainStore::save("first-key"));
-    ASSERT_TRUE(KeychainStore::save("second-key"));
+    ASSERT_TRUE(KeychainStore::save(SecretBytes("first-key")));
+    ASSERT_TRUE(KeychainStore::save(SecretBytes("second-key")));
     EXPECT_EQ(KeychainStore::apiKey(), "second-key");
     EXPECT_TRUE(KeychainStore::deleteKey(false));
     EXPECT_EQ(KeychainStore::apiKey(), std::nullopt);
     EXPECT_FALSE(KeychainStore::deleteKey(false));
 
     if (*previous)
-        store->store(real, QString::fromUtf8(KeychainStore::label), **previous);
+        store->store(real, QString::fromUtf8(KeychainStore::label), (*previous)->view());
+}
+
+// Stored and read back through the real keyring, the key is in no memory a core dump would
+// hold, while held or after.
+TEST_F(LibsecretSecretStoreTest, AKeyReadLeavesNothingInMemoryADumpHolds)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory is too large to scan";
+#endif
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    char text[39];
+    for (char& c : text)
+        c = alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet) - 1)];
+    const SecretBytes canary(QByteArrayView(text, sizeof text));
+    explicit_bzero(text, sizeof text);
+
+    ASSERT_TRUE(store->store(attributes, "test item", canary.view()).has_value());
+    {
+        auto found = store->lookup(attributes);
+        ASSERT_TRUE(found.has_value()) << found.error().message.toStdString();
+        ASSERT_TRUE(*found);
+        EXPECT_TRUE(**found == canary.view());
+        EXPECT_FALSE(test::inDumpableMemory(canary.view()));
+    }
+    EXPECT_FALSE(test::inDumpableMemory(canary.view()));
 }
 
 // A gnome-keyring that has never been unlocked has no default collection. It runs on a bus of its

@@ -6,6 +6,7 @@
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/XTestKeySynthesizer.h"
 #include "tests/support/DesktopField.h"
+#include "tests/support/TestSupport.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <QAbstractNativeEventFilter>
@@ -267,49 +269,105 @@ TEST_F(PasteInsertionTest, backToBackPastesRestoreTheUserClipboard)
     EXPECT_EQ(field->askServingEvents(QStringLiteral("clip")), QStringLiteral("kept words"));
 }
 
-// A real xterm whose shell takes exactly the bytes of one paste into a file.
-class XtermPasteTest : public ::testing::Test
+// A real terminal whose shell takes exactly the bytes of one paste into a file, without echo or
+// line editing: a bare Ctrl+V would reach it as the byte ^V.
+struct Terminal
+{
+    const char* name;
+    const char* program;
+    // The arguments before the command it runs.
+    QStringList arguments;
+    // A name the desktop gives it (desktop-file id, window class or program).
+    const char* id;
+    // Its first name, under which the paste keys of another application are tried too.
+    bool first = true;
+};
+
+void PrintTo(const Terminal& terminal, std::ostream* out)
+{
+    *out << terminal.name;
+}
+
+const QStringList xtermArguments { "-title", "lumavert-paste", "-e" };
+// GNOME's terminal (VTE): the client asks the server the session bus starts for a window.
+const QStringList gnomeTerminalArguments { "--wait", "--" };
+const QStringList konsoleArguments { "-p", "LocalTabTitleFormat=lumavert-paste", "-e" };
+
+const Terminal terminals[] = {
+    { "XTerm", "xterm", xtermArguments, "debian-xterm" },
+    { "XTermByClass", "xterm", xtermArguments, "XTerm", false },
+    { "GnomeTerminal", "gnome-terminal", gnomeTerminalArguments, "org.gnome.Terminal" },
+    // A Wayland client named by its process: the server's program.
+    { "GnomeTerminalByProcess", "gnome-terminal", gnomeTerminalArguments, "gnome-terminal-server",
+        false },
+    { "Konsole", "konsole", konsoleArguments, "org.kde.konsole" },
+    // Konsole's window class on X11, which names no desktop file.
+    { "KonsoleByClass", "konsole", konsoleArguments, "konsole", false },
+};
+
+class TerminalPasteTest : public ::testing::TestWithParam<Terminal>
 {
 public:
     void SetUp() override
     {
         if (!hasDesktopSession())
             GTEST_SKIP() << "needs DISPLAY and a session bus (scripts/desktop-session)";
-        if (!QFile::exists(QStringLiteral("/usr/bin/xterm")))
-            GTEST_SKIP() << "xterm is not installed (scripts/setup installs it)";
+        if (QStandardPaths::findExecutable(QString::fromLatin1(GetParam().program)).isEmpty())
+            GTEST_SKIP() << GetParam().program << " is not installed (scripts/setup installs it)";
         ASSERT_TRUE(dir.isValid());
         PasteInserter::resetState();
     }
     void TearDown() override
     {
         PasteInserter::resetState();
-        if (xterm.state() != QProcess::NotRunning) {
-            xterm.kill();
-            xterm.waitForFinished(3000);
+        // The shell's program ends, and the terminal's window with it.
+        QFile::remove(dir.filePath("hold"));
+        if (terminal.state() != QProcess::NotRunning) {
+            if (!terminal.waitForFinished(5000))
+                terminal.kill();
+            terminal.waitForFinished(3000);
         }
     }
 
-    // Starts the xterm, waits for its shell and gives it the focus.
+    // Starts the terminal, waits for its shell and gives its window the focus.
     bool open(int bytes)
     {
+        QFile hold(dir.filePath("hold"));
+        if (!hold.open(QIODevice::WriteOnly))
+            return false;
+        hold.close();
         const QString script
-            = QStringLiteral("echo $WINDOWID > '%1/wid.part' && mv '%1/wid.part' "
-                             "'%1/wid'; stty -icanon -echo; head -c %2 > "
-                             "'%1/out.part' && mv '%1/out.part' '%1/out'; sleep 30")
+            = QStringLiteral("printf '\\033]0;lumavert-paste\\007'; : > '%1/ready'; "
+                             "stty -icanon -echo; head -c %2 > '%1/out.part' && "
+                             "mv '%1/out.part' '%1/out'; while [ -e '%1/hold' ]; do sleep 0.1; "
+                             "done")
                   .arg(dir.path())
                   .arg(bytes);
-        xterm.start(QStringLiteral("/usr/bin/xterm"), { "-e", "sh", "-c", script });
-        if (!xterm.waitForStarted(5000))
+        terminal.start(QString::fromLatin1(GetParam().program),
+            GetParam().arguments + QStringList { "sh", "-c", script });
+        if (!terminal.waitForStarted(5000))
             return false;
-        QDeadlineTimer deadline(15000);
-        while (!QFile::exists(dir.filePath("wid")) && !deadline.hasExpired())
+        QDeadlineTimer deadline(30000);
+        while (!QFile::exists(dir.filePath("ready")) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QFile wid(dir.filePath("wid"));
-        if (!wid.open(QIODevice::ReadOnly))
-            return false;
-        const QString window = QString::fromUtf8(wid.readAll()).trimmed();
-        return QProcess::execute(QStringLiteral("xdotool"), { "windowfocus", "--sync", window })
-            == 0;
+        while (!deadline.hasExpired()) {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"),
+                { "search", "--onlyvisible", "--name", "lumavert-paste" });
+            search.waitForFinished(5000);
+            const QStringList windows = QString::fromUtf8(search.readAllStandardOutput())
+                                            .split(u'\n', Qt::SkipEmptyParts);
+            if (!windows.isEmpty()
+                && QProcess::execute(
+                       QStringLiteral("xdotool"), { "windowfocus", "--sync", windows.last() })
+                    == 0) {
+                // The terminal's own focus handling settles.
+                spinUntil([] { return false; }, 300);
+                return true;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return false;
     }
 
     std::optional<QString> typedIntoShell(int timeoutMs)
@@ -330,32 +388,43 @@ public:
             std::make_shared<XTestKeySynthesizer>() });
         DictationContext context;
         context.targetAppBundleID = appID;
-        context.targetAppName = QStringLiteral("XTerm");
-        context.terminal = true;
+        context.targetAppName = QString::fromLatin1(GetParam().name);
         return QCoro::waitFor(coordinator.insert(text, context));
     }
 
     QTemporaryDir dir;
-    QProcess xterm;
+    QProcess terminal;
 };
 
-TEST_F(XtermPasteTest, pastesWithShiftInsertAndOnlyAReadPasteCountsAsInserted)
+// By each name the desktop gives it, the terminal gets its own paste keys, and only a paste it
+// read counts as inserted.
+TEST_P(TerminalPasteTest, pastesWithTheTerminalsOwnKeys)
 {
     const QString command = QStringLiteral("git status -s");
     ASSERT_TRUE(open(int(command.size())));
-    EXPECT_EQ(insert(command, QStringLiteral("debian-xterm")), InsertionOutcome::inserted);
+    EXPECT_EQ(insert(command, QString::fromLatin1(GetParam().id)), InsertionOutcome::inserted);
     EXPECT_EQ(typedIntoShell(10000), command);
 }
 
-TEST_F(XtermPasteTest, aPasteXtermHasNoBindingForIsNotReportedAsInserted)
+TEST_P(TerminalPasteTest, aPasteTheTerminalHasNoBindingForIsNotReportedAsInserted)
 {
+    if (!GetParam().first)
+        GTEST_SKIP() << "tried under the terminal's first name";
     const QString command = QStringLiteral("git status -s");
     ASSERT_TRUE(open(int(command.size())));
-    // Taken for another terminal: Ctrl+Shift+V, which xterm does not bind.
-    EXPECT_EQ(insert(command, QStringLiteral("org.gnome.Terminal")),
+    // Taken for an application of another kind: Ctrl+V, which xterm binds to nothing and the
+    // others hand to the program as ^V; or, for xterm, another terminal's Ctrl+Shift+V.
+    const bool xterm = GetParam().name == std::string("XTerm");
+    EXPECT_EQ(
+        insert(command,
+            xterm ? QStringLiteral("org.gnome.Terminal") : QStringLiteral("org.gnome.TextEditor")),
         InsertionOutcome::fellBackToClipboard);
-    EXPECT_EQ(typedIntoShell(500), std::nullopt);
+    const auto typed = typedIntoShell(500);
+    EXPECT_TRUE(!typed || !typed->contains(command)) << typed->toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPasteTest, ::testing::ValuesIn(terminals),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace lumavert::test

@@ -1,5 +1,7 @@
 #include "platform/linux/PortalGlobalShortcuts.h"
 
+#include "platform/linux/PortalShortcutSession.h"
+
 #include "tests/support/FakePortal.h"
 #include "tests/support/FakeShortcutsPortal.h"
 #include "tests/support/TestSupport.h"
@@ -53,12 +55,19 @@ protected:
         std::lock_guard lock(shortcuts.mutex);
         return shortcuts.session;
     }
-    void send(const char* signal, const QString& id)
+    void send(const char* signal, const QString& id, qulonglong timestamp = 0)
     {
         QDBusMessage message = QDBusMessage::createSignal(test::FakePortal::path,
             QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QString::fromLatin1(signal));
-        message << QDBusObjectPath(sessionPath()) << id << qulonglong(0) << QVariantMap {};
+        message << QDBusObjectPath(sessionPath()) << id << timestamp << QVariantMap {};
         portal->bus().send(message);
+    }
+
+    QStringList calls()
+    {
+        QStringList made = shortcuts.callsMade();
+        made.removeIf([](const QString& call) { return call.startsWith(QLatin1String("Reg")); });
+        return made;
     }
 
     test::FakeShortcuts shortcuts;
@@ -152,6 +161,87 @@ TEST_F(PortalGlobalShortcutsTest, AHeldShortcutRunsItsHandlerOnceAtTheRelease)
     test::spinUntil([] { return false; }, 200);
     EXPECT_EQ(runs, before + 1);
     EXPECT_EQ(GlobalShortcuts::pressesKeptFromApplications() - keptBefore, 1u);
+}
+
+// The standard form binds a session's shortcuts only at BindShortcuts, once per session: each
+// change makes a session and binds it; the desktop's names for the keys follow the user's
+// choices in its settings.
+TEST_F(PortalGlobalShortcutsTest, TheStandardFormBindsEachSessionAndNamesTheKeysAsTheDesktopDoes)
+{
+    shortcuts.form = test::FakeShortcuts::Form::standard;
+    PortalGlobalShortcuts bindings;
+    ASSERT_TRUE(bindings.bind(QStringLiteral("quickDraft"), Qt::CTRL | Qt::ALT | Qt::Key_N));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !bindings.triggerDescription(QStringLiteral("quickDraft")).isEmpty(); }));
+    EXPECT_EQ(calls(), (QStringList { "CreateSession", "BindShortcuts" }));
+    EXPECT_EQ(
+        bindings.triggerDescription(QStringLiteral("quickDraft")), QStringLiteral("CTRL+ALT+n"));
+    shortcuts.rebind(QStringLiteral("quickDraft_CTRL_ALT_n"), QStringLiteral("Meta+D"));
+    EXPECT_TRUE(test::spinUntil([&] {
+        return bindings.triggerDescription(QStringLiteral("quickDraft"))
+            == QStringLiteral("Meta+D");
+    }));
+    ASSERT_TRUE(bindings.bind(QStringLiteral("askAI"), Qt::CTRL | Qt::ALT | Qt::Key_A));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !bindings.triggerDescription(QStringLiteral("askAI")).isEmpty(); }));
+    EXPECT_EQ(calls(),
+        (QStringList { "CreateSession", "BindShortcuts", "CreateSession", "BindShortcuts" }));
+    EXPECT_EQ(session.closes.load(), 1);
+    // The desktop kept the key the user chose.
+    EXPECT_EQ(bindings.triggerDescription(QStringLiteral("quickDraft")), QStringLiteral("Meta+D"));
+}
+
+// A session the desktop closed comes back with the same bindings, and its shortcuts work.
+TEST_F(PortalGlobalShortcutsTest, AClosedSessionComesBackWithItsBindings)
+{
+    PortalGlobalShortcuts bindings;
+    QStringList told;
+    QObject::connect(
+        &bindings, &GlobalShortcuts::triggered, [&told](const QString& name) { told << name; });
+    ASSERT_TRUE(bindings.bind(QStringLiteral("quickDraft"), Qt::CTRL | Qt::ALT | Qt::Key_N));
+    ASSERT_TRUE(waitForSessions(1));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !bindings.triggerDescription(QStringLiteral("quickDraft")).isEmpty(); }));
+    shortcuts.closeSession();
+    ASSERT_TRUE(waitForSessions(2));
+    EXPECT_EQ(sessions().at(1), sessions().at(0));
+    const QString id = QStringLiteral("quickDraft_CTRL_ALT_n");
+    ASSERT_TRUE(test::spinUntil([&] {
+        send("Activated", id);
+        send("Deactivated", id);
+        return test::spinUntil([&] { return !told.isEmpty(); }, 300);
+    }));
+    EXPECT_EQ(told.front(), QStringLiteral("quickDraft"));
+}
+
+// A portal that tells presses only: once a held shortcut's press comes again well after key
+// repeat would have, every press runs the handler.
+TEST_F(PortalGlobalShortcutsTest, WhereThePortalTellsNoReleasesEachPressRunsTheHandler)
+{
+    PortalGlobalShortcuts bindings;
+    int runs = 0;
+    QObject::connect(&bindings, &GlobalShortcuts::triggered, [&runs] { ++runs; });
+    ASSERT_TRUE(bindings.bind(QStringLiteral("quickDraft"), Qt::CTRL | Qt::ALT | Qt::Key_N));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !bindings.triggerDescription(QStringLiteral("quickDraft")).isEmpty(); }));
+    const QString id = QStringLiteral("quickDraft_CTRL_ALT_n");
+    const qulonglong at = 1000000;
+    for (const qulonglong pressed :
+        { at, at + PortalShortcutSession::pressOnlyGapMs, at + 9000, at + 9100, at + 20000 })
+        send("Activated", id, pressed);
+    // The first press is told at the second, when it turns out no release comes.
+    EXPECT_TRUE(test::spinUntil([&] { return runs == 4; }));
+}
+
+// Binding never waits on the portal, which may take the call and never answer.
+TEST_F(PortalGlobalShortcutsTest, APortalThatNeverAnswersHoldsNoBindingUp)
+{
+    shortcuts.silent = true;
+    PortalGlobalShortcuts bindings;
+    EXPECT_TRUE(bindings.bind(QStringLiteral("quickDraft"), Qt::CTRL | Qt::ALT | Qt::Key_N));
+    ASSERT_TRUE(test::spinUntil([&] { return calls().contains("CreateSession"); }));
+    EXPECT_TRUE(bindings.bind(QStringLiteral("askAI"), Qt::CTRL | Qt::ALT | Qt::Key_A));
+    EXPECT_TRUE(bindings.triggerDescription(QStringLiteral("quickDraft")).isEmpty());
 }
 
 } // namespace

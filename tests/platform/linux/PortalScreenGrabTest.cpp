@@ -2,6 +2,7 @@
 #include "platform/linux/QtScreenGrab.h"
 
 #include "tests/support/FakePortal.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -139,14 +140,72 @@ TEST_F(PortalScreenGrabTest, APictureOfTheDesktopIsAskedForWithoutADialogAndNotK
     EXPECT_EQ(screenshot.calls.load(), 1);
 }
 
-TEST_F(PortalScreenGrabTest, ARefusalOrNoPortalGivesNoPicture)
+// A refusal holds for the run: the user is not asked again in every request, and what reads
+// the screen is told it may not (so the answer can say it could not see the screen). A portal
+// that is only missing for now is asked again.
+TEST_F(PortalScreenGrabTest, ARefusalIsNotAskedAgainAndNoPortalGivesNoPicture)
 {
-    screenshot.answer = 1;
-    PortalScreenGrab grab;
-    EXPECT_EQ(grab.grab(QRect(0, 0, 10, 10), 1.0), std::nullopt);
+    for (const uint answer : { 1u, 2u }) {
+        SCOPED_TRACE(answer);
+        screenshot.answer = answer;
+        screenshot.calls = 0;
+        PortalScreenGrab grab;
+        EXPECT_TRUE(grab.permitted());
+        EXPECT_EQ(grab.grab(QRect(0, 0, 10, 10), 1.0), std::nullopt);
+        EXPECT_FALSE(grab.permitted());
+        screenshot.answer = 0;
+        EXPECT_EQ(grab.grab(QRect(0, 0, 10, 10), 1.0), std::nullopt);
+        EXPECT_EQ(screenshot.calls.load(), 1);
+    }
 
+    PortalScreenGrab grab;
     portal->bus().unregisterObject(test::FakePortal::path);
     EXPECT_EQ(grab.grab(QRect(0, 0, 10, 10), 1.0), std::nullopt);
+    EXPECT_TRUE(grab.permitted());
+}
+
+// A desktop whose portal asks the user first (GNOME's) is asked only from askPermission(), so
+// its question never comes in the middle of a request; its yes is remembered for later runs,
+// its no holds for the run until asked again.
+TEST_F(PortalScreenGrabTest, ADesktopThatAsksFirstIsAskedOnlyWhenThePermissionIsAsked)
+{
+    test::freshDefaults();
+    const auto ask = [](PortalScreenGrab& grab) {
+        std::optional<bool> answer;
+        grab.askPermission([&](bool permitted) { answer = permitted; });
+        EXPECT_TRUE(test::spinUntil([&] { return answer.has_value(); }));
+        return answer.value_or(false);
+    };
+    const QRect box(0, 0, 10, 10);
+    {
+        PortalScreenGrab grab(QDBusConnection::sessionBus(), std::chrono::seconds(5), true);
+        EXPECT_FALSE(grab.permitted());
+        EXPECT_EQ(grab.grab(box, 1.0), std::nullopt);
+        EXPECT_EQ(screenshot.calls.load(), 0) << "no question during a request";
+
+        screenshot.answer = 2;
+        EXPECT_FALSE(ask(grab));
+        EXPECT_EQ(screenshot.calls.load(), 1);
+        EXPECT_EQ(grab.grab(box, 1.0), std::nullopt);
+        EXPECT_EQ(screenshot.calls.load(), 1);
+
+        screenshot.answer = 0;
+        EXPECT_TRUE(ask(grab)) << "a refusal is offered again";
+        EXPECT_EQ(screenshot.calls.load(), 2);
+        EXPECT_FALSE(QFile::exists(screenshot.file)) << "the question's picture is not kept";
+        EXPECT_TRUE(grab.grab(box, 1.0));
+        EXPECT_EQ(screenshot.calls.load(), 3);
+    }
+    {
+        // A later run takes pictures at once; a no from the desktop is forgotten with it.
+        PortalScreenGrab grab(QDBusConnection::sessionBus(), std::chrono::seconds(5), true);
+        EXPECT_TRUE(grab.permitted());
+        screenshot.answer = 2;
+        EXPECT_EQ(grab.grab(box, 1.0), std::nullopt);
+        EXPECT_FALSE(grab.permitted());
+    }
+    PortalScreenGrab later(QDBusConnection::sessionBus(), std::chrono::seconds(5), true);
+    EXPECT_FALSE(later.permitted());
 }
 
 TEST_F(PortalScreenGrabTest, APortalThatNeverAnswersIsAskedOnceAndThenNotPermitted)

@@ -51,7 +51,7 @@ void dictateIntoGtkEntry()
     ASSERT_TRUE(field.focus());
 
     DictationController::Options options;
-    options.apiKey = [] { return std::optional<QString>(test::kTestKey); };
+    options.apiKey = [] { return std::optional(SecretBytes::fromUtf16(test::kTestKey)); };
     options.historyPath = session.filePath(QStringLiteral("history.sqlite"));
     AppServices root;
     DictationController controller(root.dictation(std::move(options)));

@@ -86,7 +86,8 @@ public:
     std::unique_ptr<MeetingNotesClient> make() override
     {
         return std::make_unique<MeetingNotesClient>(
-            m_endpoint, [] { return std::optional<QString>(QStringLiteral("AIza-test-key")); },
+            m_endpoint,
+            [] { return std::optional(SecretBytes::fromUtf16(QStringLiteral("AIza-test-key"))); },
             Clock::system());
     }
 

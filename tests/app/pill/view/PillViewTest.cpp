@@ -6,6 +6,7 @@
 #include "app/pill/PillViewModel.h"
 #include "app/pill/RestingPill.h"
 #include "app/pill/qml/PillContent.h"
+#include "app/ui/AppearanceMode.h"
 #include "app/ui/Tokens.h"
 #include "core/foundation/NotificationCenter.h"
 #include "platform/fake/FakeClock.h"
@@ -14,6 +15,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -429,6 +431,7 @@ class RestingPillViewTest : public PillViewTest
 protected:
     PillWindow window;
     bool recording = false;
+    bool keyUnavailable = false;
     PillContent* content = nullptr;
 
     void SetUp() override
@@ -437,6 +440,7 @@ protected:
         content = PillContent::fill(window, model, clock, [this] {
             RestingPill::Inputs inputs;
             inputs.meetingRecording = recording;
+            inputs.talkKeyUnavailable = keyUnavailable;
             return inputs;
         });
         ASSERT_TRUE(content);
@@ -477,6 +481,40 @@ TEST_F(RestingPillViewTest, RestsAsASmallBarThatOpensIntoTheToolbar)
     content->restingPill()->itemEntered(QStringLiteral("writing"));
     harness.settle();
     QTRY_VERIFY(part("restingHint")->isVisible());
+}
+
+// With the key tap failed, the dictate button's hint names no key to hold; it says so, whole,
+// inside the pill's window, in both appearances (saved as pill-keyunavailable-*.png with
+// LUMAVERT_SCREENSHOT_DIR).
+TEST_F(RestingPillViewTest, TheDictateHintSaysTheTalkKeyIsntAvailable)
+{
+    keyUnavailable = true;
+    const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        sharedStore().setAppearance(mode);
+        content->restingPill()->pointerEntered();
+        clock.advance(RestingPill::openDelay);
+        content->restingPill()->itemEntered(QStringLiteral("dictate"));
+        harness.settle();
+        QQuickItem* hint = part("restingHint");
+        ASSERT_TRUE(hint);
+        QTRY_VERIFY(hint->isVisible() && hint->opacity() == 1);
+        EXPECT_EQ(content->restingPill()->hintText(),
+            QStringLiteral("Dictate · the talk key isn't available"));
+        const QRectF drawn = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height()));
+        EXPECT_GE(drawn.left(), 0);
+        EXPECT_LE(drawn.right(), window.width());
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            window.grabWindow().save(QDir(shots).filePath(
+                QStringLiteral("pill-keyunavailable-%1.png").arg(AppearanceModes::rawValue(mode))));
+        }
+        content->restingPill()->itemExited(QStringLiteral("dictate"));
+        content->restingPill()->pointerExited();
+        clock.advance(RestingPill::closeDelay);
+        harness.settle();
+    }
+    sharedStore().setAppearance(AppearanceMode::light);
 }
 
 TEST_F(RestingPillViewTest, RecordingTurnsTheMeetingSymbolRed)
@@ -532,6 +570,115 @@ TEST_F(RestingPillViewTest, ClickRegionIsTheGrownCapsuleAndAClickPostsTheDot)
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
     harness.settle();
     EXPECT_EQ(dots, 1);
+}
+
+// Each button's hover, hint and press area is its own, wherever on it the pointer is: the hint
+// that names the button, however wide, never moves the row under the pointer, and the window's
+// cut-out follows the bar where it is drawn. The gaps between the buttons light and start
+// nothing.
+TEST_F(RestingPillViewTest, EachButtonLightsAndPostsOnlyItselfFromItsCentreToItsEdges)
+{
+    QStringList posted;
+    QObject context;
+    NotificationCenter::defaultCenter().observe(
+        RestingPill::toolbarNotification, [&](const QVariant& v) { posted << v.toString(); },
+        &context);
+    NotificationCenter::defaultCenter().observe(
+        RestingPill::dotNotification, [&](const QVariant&) { posted << QStringLiteral("dot"); },
+        &context);
+    RestingPill* pill = content->restingPill();
+    QQuickItem* bar = part("restingBar");
+    ASSERT_TRUE(pill && bar);
+    // Where an item is drawn, in the window, as text a failure can show.
+    const auto sceneRect = [](QQuickItem* item) {
+        const QRectF r = item->mapRectToScene(QRectF(QPointF(), item->size()));
+        return QStringLiteral("%1,%2 %3x%4")
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height())
+            .toStdString();
+    };
+    const auto button = [&](const char* name) {
+        QQuickItem* found = part((std::string("toolbar-") + name).c_str());
+        return found->mapRectToScene(QRectF(QPointF(), found->size()));
+    };
+    // Positioners place their children when the window is drawn: each look draws it first.
+    const auto move = [&](QPointF at) {
+        window.grabWindow();
+        QTest::mouseMove(&window, at.toPoint());
+        harness.settle();
+        window.grabWindow();
+    };
+
+    // From outside, so that the pointer enters the bar wherever an earlier test left it.
+    move(QPointF(2, 2));
+    move(bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2)));
+    clock.advance(RestingPill::openDelay);
+    ASSERT_TRUE(test::spinUntil([&] { return bar->size() == QSizeF(150, 36); }));
+    const char* const names[] = { "dictate", "writing", "meeting", "ask" };
+    std::vector<QRectF> atRest;
+    for (const char* name : names)
+        atRest.push_back(button(name));
+    const std::string barAtRest = sceneRect(bar);
+
+    for (size_t index = 0; index < atRest.size(); ++index) {
+        const QString name = QString::fromLatin1(names[index]);
+        const QRectF r = atRest[index];
+        const std::pair<const char*, QPointF> points[] = {
+            { "centre", r.center() },
+            { "left edge", { r.left() + 1, r.center().y() } },
+            { "right edge", { r.right() - 1, r.center().y() } },
+            { "top edge", { r.center().x(), r.top() + 1 } },
+            { "bottom edge", { r.center().x(), r.bottom() - 1 } },
+        };
+        for (const auto& [where, point] : points) {
+            SCOPED_TRACE(name.toStdString() + " " + where);
+            move(point);
+            ASSERT_TRUE(test::spinUntil([&] { return pill->hoveredRaw() == name; }))
+                << pill->hoveredRaw().toStdString();
+            QQuickItem* hint = part("restingHint");
+            ASSERT_TRUE(test::spinUntil([&] { return hint->opacity() == 1; }));
+            // The pointer stirs where it is, over what is drawn now.
+            move(point);
+            EXPECT_EQ(pill->hoveredRaw().toStdString(), name.toStdString());
+            EXPECT_EQ(pill->hintText().toStdString(), pill->titleFor(name).toStdString());
+            EXPECT_EQ(sceneRect(bar), barAtRest);
+            for (size_t other = 0; other < atRest.size(); ++other)
+                EXPECT_TRUE(button(names[other]) == atRest[other]) << names[other];
+            // What the window keeps where no compositor runs: the bar and the hint, as drawn.
+            const std::vector<PillWindow::Shape> shapes = window.drawnShapes();
+            ASSERT_EQ(shapes.size(), 2u);
+            const QRectF barDrawn
+                = bar->mapRectToItem(content->view(), QRectF(QPointF(), bar->size()));
+            const QRectF hintDrawn
+                = hint->mapRectToItem(content->view(), QRectF(QPointF(), hint->size()));
+            EXPECT_NEAR(shapes[0].rect.x(), barDrawn.x(), 0.01);
+            EXPECT_NEAR(shapes[0].rect.width(), barDrawn.width(), 0.01);
+            EXPECT_NEAR(shapes[1].rect.x(), hintDrawn.x(), 0.01);
+            EXPECT_NEAR(shapes[1].rect.y(), hintDrawn.y(), 0.01);
+            EXPECT_TRUE(window.inputRect().contains(r));
+
+            posted.clear();
+            QTest::mouseClick(&window, Qt::LeftButton, {}, point.toPoint());
+            harness.settle();
+            EXPECT_EQ(posted.join(u',').toStdString(), name.toStdString());
+        }
+    }
+
+    // Between two buttons nothing is lit and a click starts nothing.
+    for (size_t index = 0; index + 1 < atRest.size(); ++index) {
+        SCOPED_TRACE(names[index]);
+        const QPointF gap(
+            (atRest[index].right() + atRest[index + 1].left()) / 2, atRest[index].center().y());
+        move(gap);
+        EXPECT_TRUE(test::spinUntil([&] { return pill->hoveredRaw().isEmpty(); }))
+            << pill->hoveredRaw().toStdString();
+        posted.clear();
+        QTest::mouseClick(&window, Qt::LeftButton, {}, gap.toPoint());
+        harness.settle();
+        EXPECT_TRUE(posted.isEmpty()) << posted.join(u',').toStdString();
+    }
 }
 
 // Where no compositor runs the window is cut to its shapes: the thin bar, never the larger

@@ -1,6 +1,7 @@
 // Renders every window and view of the shell light and dark into PNG files, for a person to
 // look at. Usage: lumavert_shell_gallery OUTPUT_FOLDER [VIEW...]
 
+#include "app/dictation/TalkKeyState.h"
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/ShellModule.h"
 #include "app/shell/StatusCardModel.h"
@@ -72,6 +73,7 @@ void prepare(Models& models, const QString& name)
     models.main.setSelection(MainSection::dictation);
     models.main.setHistoryAvailable(true);
     models.main.setUpdateReady(false);
+    TalkKeyState::shared().setUnavailable(name == QLatin1String("mainwindow-keyunavailable"));
     if (name == QLatin1String("mainwindow-unavailable")) {
         models.main.setHistoryAvailable(false);
     } else if (name == QLatin1String("mainwindow-paused")) {

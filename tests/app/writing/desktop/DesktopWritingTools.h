@@ -28,7 +28,7 @@ inline std::optional<WritingToolsController::Services> desktopWritingTools(
     if (!pack)
         return std::nullopt;
     auto client = std::make_shared<GeminiClient>(
-        [] { return std::optional<QString>(QStringLiteral("test-key")); });
+        [] { return std::optional(SecretBytes::fromUtf16(QStringLiteral("test-key"))); });
     auto textModel = std::make_shared<GeminiTextModel>(
         client, endpoint, WritingToolsEngine::defaultModel, std::nullopt, [] { return true; });
     auto pasteboard = std::make_shared<QClipboardPasteboard>();

@@ -54,8 +54,8 @@ protected:
     }
 
     FakeGeminiServer server;
-    std::shared_ptr<GeminiClient> client
-        = std::make_shared<GeminiClient>([] { return std::optional(QStringLiteral("test-key")); });
+    std::shared_ptr<GeminiClient> client = std::make_shared<GeminiClient>(
+        [] { return std::optional(SecretBytes::fromUtf16(QStringLiteral("test-key"))); });
 };
 
 TEST_F(TextLensGeminiTest, PictureGoesToTheWritingModelAtTheConfiguredEndpointAndComesBackTrimmed)

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # A GTK 4 window with a text view inside a scrolled window and boxes, as GTK 4 editors nest
-# theirs, driven over stdin: "text" (the view's text as a JSON array of one string), "set TEXT"
+# theirs (with --entry a single-line entry in the boxes instead), driven over stdin: "text" (the view's text as a JSON array of one string), "set TEXT"
 # (TEXT as a JSON string, the cursor after it), "quit". Prints "ready XID" once shown, "ready
 # wayland" with --wayland (a native Wayland window has no X id); every answer is one line.
 import json
@@ -9,6 +9,7 @@ import sys
 import gi
 
 wayland = "--wayland" in sys.argv
+entry = "--entry" in sys.argv
 gi.require_version("Gdk", "4.0")
 gi.require_version("Gtk", "4.0")
 if not wayland:
@@ -22,11 +23,15 @@ window = Gtk.Window(title="lumavert test gtk4 text")
 window.set_default_size(640, 320)
 outer = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
 inner = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
-scrolled = Gtk.ScrolledWindow()
-scrolled.set_vexpand(True)
-view = Gtk.TextView()
-scrolled.set_child(view)
-inner.append(scrolled)
+if entry:
+    view = Gtk.Entry()
+    inner.append(view)
+else:
+    scrolled = Gtk.ScrolledWindow()
+    scrolled.set_vexpand(True)
+    view = Gtk.TextView()
+    scrolled.set_child(view)
+    inner.append(scrolled)
 outer.append(inner)
 window.set_child(outer)
 window.present()
@@ -44,11 +49,18 @@ def on_line(source, condition):
         loop.quit()
         return False
     command, _, argument = line.rstrip("\n").partition(" ")
-    buffer = view.get_buffer()
-    if command == "text":
+    if entry and command == "text":
+        reply(json.dumps([view.get_text()]))
+    elif entry and command == "set":
+        view.set_text(json.loads(argument))
+        view.set_position(-1)
+        reply("ok")
+    elif command == "text":
+        buffer = view.get_buffer()
         start, end = buffer.get_bounds()
         reply(json.dumps([buffer.get_text(start, end, True)]))
     elif command == "set":
+        buffer = view.get_buffer()
         buffer.set_text(json.loads(argument), -1)
         buffer.place_cursor(buffer.get_end_iter())
         reply("ok")
