@@ -92,11 +92,12 @@ public:
     // Offsets between UTF-16 units and code points of `text`.
     static int codePointsToUtf16(const QString& text, int codePoints);
     static int utf16ToCodePoints(const QString& text, int units);
-    enum class Caret { after, kept };
-    // Inserts at an offset in the toolkit's units; with Caret::after the caret ends after the
-    // text, as if typed (GTK 4's entry leaves it before).
+    // Inserts at an offset in the toolkit's units. With `landed`, the field's whole text once
+    // the insertion is in, the caret ends after the text as if typed (GTK 4's entry leaves it
+    // before), and only once the field reads so: a field that ignores the insertion keeps its
+    // caret and selection for the paste that follows.
     bool insertText(const Element& element, int offset, const QString& text, Timeout timeout,
-        Caret caret = Caret::after);
+        const std::optional<QString>& landed = std::nullopt);
 
     // Acting beyond inserting.
     bool press(const Element& element, Timeout timeout) override;
