@@ -146,6 +146,12 @@ QCoro::Task<AccessibleTextInserter::Result> AccessibleTextInserter::insert(QStri
     if (!read->value || !read->settable)
         co_return Result::notPossible;
     const std::optional<qint32> pid = read->pid ? read->pid : targetPID;
+    if (bundleID && AppQuirks::ignoresAccessibleSets().contains(*bundleID)) {
+        qCInfo(Log::insertion()).noquote()
+            << "AccessibleTextInserter: this application ignores accessible sets — pasting at "
+               "once";
+        co_return Result::notPossible;
+    }
     if (m_ignored && pid && m_ignored->contains(*pid)) {
         qCInfo(Log::insertion()).noquote()
             << "AccessibleTextInserter: this application ignored an accessible set before — "

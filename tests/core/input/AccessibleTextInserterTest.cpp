@@ -179,6 +179,8 @@ TEST_F(AccessibleTextInserterTest, refusalsAndSkipsTypeNothing)
         { "forcePaste", {}, std::nullopt, true, Result::notPossible },
         { "terminal id", {}, QStringLiteral("com.googlecode.iterm2"), false, Result::notPossible },
         { "linux terminal id", {}, QStringLiteral("org.kde.konsole"), false, Result::notPossible },
+        { "browser that ignores sets", {}, QStringLiteral("firefox-esr"), false,
+            Result::notPossible },
         { "nothing focused", [](auto& t) { t.accessibility->setFocused(std::nullopt); },
             std::nullopt, false, Result::notPossible },
         { "other process", [](auto& t) { t.accessibility->setFocused(t.otherField); }, std::nullopt,
