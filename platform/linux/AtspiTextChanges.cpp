@@ -4,7 +4,10 @@
 #include "platform/linux/AtspiBus.h"
 #include "platform/linux/AtspiFocusEvents.h"
 
+#include <QDBusPendingCall>
 #include <QStringList>
+
+#include <vector>
 
 namespace lumavert {
 
@@ -53,18 +56,22 @@ AtspiTextChanges::~AtspiTextChanges()
 
 void AtspiTextChanges::request(QDBusConnection& bus, bool listen)
 {
+    std::vector<QDBusPendingCall> asked;
     for (const auto& [event, signal] : textEvents) {
         if (listen) {
-            // Answered once the applications have been told: a call sent after reaches them
-            // after.
-            bus.call(registryCall(QStringLiteral("RegisterEvent"),
-                         { QString::fromLatin1(event), QStringList(), QString() }),
-                QDBus::Block, registerTimeoutMs);
+            asked.push_back(
+                bus.asyncCall(registryCall(QStringLiteral("RegisterEvent"),
+                                  { QString::fromLatin1(event), QStringList(), QString() }),
+                    registerTimeoutMs));
         } else {
             bus.asyncCall(
                 registryCall(QStringLiteral("DeregisterEvent"), { QString::fromLatin1(event) }));
         }
     }
+    // Answered once the applications have been told: a call sent after reaches them after.
+    // Asked together, they cost one round trip.
+    for (QDBusPendingCall& call : asked)
+        call.waitForFinished();
 }
 
 Accessibility::TextChangeWatch AtspiTextChanges::watch(
