@@ -158,10 +158,11 @@ int main(int argc, char** argv)
         return 1;
     }
     // Accessibility on, as a dictation app's user has it; a window manager keeps the focus.
+    // Sent without waiting for its reply, the call is lost while the bus starts the service.
     QProcess::execute(QStringLiteral("dbus-send"),
-        { "--session", "--dest=org.a11y.Bus", "--type=method_call", "/org/a11y/bus",
-            "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-            "variant:boolean:true" });
+        { "--session", "--print-reply", "--dest=org.a11y.Bus", "--type=method_call",
+            "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+            "string:IsEnabled", "variant:boolean:true" });
     WindowManager windowManager;
     if (!windowManager.isReady())
         fprintf(stderr, "no window manager (openbox): focus is not kept\n");

@@ -84,6 +84,12 @@ bool Accessibility::replaceSelection(
     return true;
 }
 
+Accessibility::TextChangeWatch Accessibility::watchTextChanges(
+    const Element&, std::function<void()>)
+{
+    return nullptr;
+}
+
 // Refused by every backend that cannot act.
 bool Accessibility::press(const Element&, Timeout)
 {

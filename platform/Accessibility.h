@@ -164,6 +164,13 @@ public:
     // inside a chat message).
     virtual bool pressReturn(bool shift, Timeout timeout);
 
+    // The text-changed and caret-moved events of the element's application, which tell when a
+    // write can be read back. `onChange` runs on the thread that made the backend, once per
+    // event, until the returned watch is dropped; null when the backend hears no such events.
+    using TextChangeWatch = std::shared_ptr<void>;
+    virtual TextChangeWatch watchTextChanges(
+        const Element& element, std::function<void()> onChange);
+
     // The process's accessibility backend, installed at start-up; one that sees no element
     // until then.
     static std::shared_ptr<Accessibility> current();

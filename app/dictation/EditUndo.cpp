@@ -4,6 +4,7 @@
 #include "core/agent/AgentSelection.h"
 #include "core/base/Log.h"
 #include "core/input/AppQuirks.h"
+#include "core/input/FieldWrite.h"
 
 namespace lumavert {
 
@@ -116,18 +117,40 @@ QCoro::Task<bool> EditUndo::undo()
             co_return false;
         location = found;
     }
-    if (!m_accessibility->replaceText(
-            record.element, { location, record.insertedLength }, record.original, readTimeout)) {
-        qCInfo(Log::insertion) << "undo: the field refused the original text — Ctrl+Z";
-        co_return sendUndoKey();
-    }
-    const auto after = readValue(record.element);
-    if (AgentRoute::textMatches(record.original, location, after))
+    const Accessibility::Range inserted { location, record.insertedLength };
+    FieldWrite write(*m_accessibility, m_clock, record.element,
+        { *before, inserted, record.original }, readTimeout);
+    const bool answered
+        = m_accessibility->replaceText(record.element, inserted, record.original, readTimeout);
+    // A refused write may still have taken the insertion away: the field tells.
+    const FieldWrite::Seen seen = answered
+        ? co_await write.settle()
+        : FieldWrite::judge(write.expected(), readValue(record.element));
+    // Taken and not read back: never written a second time.
+    if (FieldWrite::landed(seen) || (answered && seen == FieldWrite::Seen::unreadable))
         co_return true;
-    // A write that changed nothing was ignored by the field.
-    if (after == before)
-        co_return sendUndoKey();
-    co_return true;
+    if (seen == FieldWrite::Seen::deletedOnly) {
+        // The insertion went and the original did not come: the original on its own, else the
+        // insertion back where it was.
+        const QString gone = *write.lastRead();
+        FieldWrite original(*m_accessibility, m_clock, record.element,
+            { gone, { location, 0 }, record.original }, readTimeout);
+        if (m_accessibility->insertAt(record.element, location, record.original, readTimeout)
+            && co_await original.settle() == FieldWrite::Seen::holds)
+            co_return true;
+        if (co_await write.putBack()) {
+            qCInfo(Log::insertion) << "undo: the field lost the original text — the insertion "
+                                      "was put back";
+            co_return false;
+        }
+        // The application's own undo takes back the lone deletion.
+        qCInfo(Log::insertion) << "undo: the field lost the original text — Ctrl+Z puts the "
+                                  "insertion back";
+        sendUndoKey();
+        co_return false;
+    }
+    qCInfo(Log::insertion) << "undo: the field did not take the original text — Ctrl+Z";
+    co_return sendUndoKey();
 }
 
 std::optional<int> EditUndo::insertionLocation(

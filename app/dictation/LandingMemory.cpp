@@ -101,7 +101,12 @@ bool LandingMemory::keep(const DictationLanding& landing)
         if (!selection)
             return canUndo();
         m_editUndo->clearPasted();
-        if (selection->element.isValid() && selection->range) {
+        // Only a set seen in the field leaves a receipt: an edit without one was pasted.
+        if (selection->element.isValid() && selection->range
+            && !AccessibleTextInserter::lastReceipt()) {
+            const auto front = m_services.workspace->frontmostApplication();
+            m_editUndo->notePasted(front ? std::optional(front->processIdentifier) : std::nullopt);
+        } else if (selection->element.isValid() && selection->range) {
             m_editUndo->remember(
                 selection->element, selection->range->location, inserted, selection->text);
         } else if (!selection->element.isValid()) {

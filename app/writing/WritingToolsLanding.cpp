@@ -3,6 +3,7 @@
 #include "app/dictation/EditUndo.h"
 #include "core/agent/AgentRoute.h"
 #include "core/base/Log.h"
+#include "core/input/AccessibleTextInserter.h"
 
 namespace lumavert {
 
@@ -19,13 +20,13 @@ void WritingToolsLanding::copyAndTell(const QString& result, const QString& noti
 }
 
 void WritingToolsLanding::rememberForUndo(
-    const CapturedSelection& selection, const QString& inserted)
+    const CapturedSelection& selection, const QString& inserted, bool pasted)
 {
     EditUndo* undo = m_services.editUndo ? m_services.editUndo() : nullptr;
     if (!undo)
         return;
-    // A copied selection was pasted over: only the application's own undo takes it back.
-    if (selection.copied) {
+    // A paste over the selection: only the application's own undo takes it back.
+    if (selection.copied || pasted) {
         undo->notePasted(selection.appPID);
         return;
     }
@@ -116,10 +117,14 @@ QCoro::Task<std::optional<InsertionOutcome>> WritingToolsLanding::land(
         inserted = AgentRoute::fitReplacement(
             result, selection.text, !AgentRoute::isBrowser(selection.bundleID));
     const InsertionOutcome outcome = co_await m_services.inserter->insert(inserted, context);
-    qCInfo(Log::session()).noquote() << "writing tools: landed," << caseName(outcome);
+    // Only a set seen in the field leaves a receipt: any other text that went in was pasted.
+    const bool pasted
+        = outcome == InsertionOutcome::inserted && !AccessibleTextInserter::lastReceipt();
+    qCInfo(Log::session()).noquote()
+        << "writing tools: landed," << (pasted ? QStringLiteral("pasted") : caseName(outcome));
     switch (outcome) {
     case InsertionOutcome::inserted:
-        rememberForUndo(selection, inserted);
+        rememberForUndo(selection, inserted, pasted);
         break;
     case InsertionOutcome::frontmostChanged:
     case InsertionOutcome::fellBackToClipboard:

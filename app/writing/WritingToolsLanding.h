@@ -70,7 +70,8 @@ signals:
 
 private:
     void copyAndTell(const QString& result, const QString& notice);
-    void rememberForUndo(const CapturedSelection& selection, const QString& inserted);
+    // `pasted`: the result went in by a paste, whatever the selection was read by.
+    void rememberForUndo(const CapturedSelection& selection, const QString& inserted, bool pasted);
     QCoro::Task<void> bringBack(qint32 pid);
     QCoro::Task<bool> focusReaches(Accessibility::Element element);
 

@@ -2,15 +2,30 @@
 
 #include "core/base/Log.h"
 #include "core/input/AppQuirks.h"
+#include "core/input/FieldWrite.h"
 
 #include <QStringList>
 
 namespace lumavert {
 
-AccessibleTextInserter::AccessibleTextInserter(Accessibility& accessibility, Clock& clock)
+AccessibleTextInserter::AccessibleTextInserter(
+    Accessibility& accessibility, Clock& clock, std::shared_ptr<IgnoredSets> ignored)
     : m_accessibility(accessibility)
     , m_clock(clock)
+    , m_ignored(std::move(ignored))
 {
+}
+
+bool AccessibleTextInserter::IgnoredSets::contains(qint32 pid) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pids.contains(pid);
+}
+
+void AccessibleTextInserter::IgnoredSets::add(qint32 pid)
+{
+    std::lock_guard lock(m_mutex);
+    m_pids.insert(pid);
 }
 
 std::optional<AccessibleTextInserter::Receipt>& AccessibleTextInserter::lastReceipt()
@@ -101,6 +116,7 @@ QCoro::Task<AccessibleTextInserter::Result> AccessibleTextInserter::insert(QStri
     std::optional<Accessibility::FocusedText> read)
 {
     lastReceipt().reset();
+    m_removed.reset();
     if (forcePaste)
         co_return Result::notPossible;
     if (bundleID && AppQuirks::forcePaste().contains(*bundleID))
@@ -129,24 +145,63 @@ QCoro::Task<AccessibleTextInserter::Result> AccessibleTextInserter::insert(QStri
 
     if (!read->value || !read->settable)
         co_return Result::notPossible;
-    const QString before = *read->value;
-    std::optional<QString> after;
-    if (!m_accessibility.replaceSelection(*read, text, after, insertTimeout))
+    const std::optional<qint32> pid = read->pid ? read->pid : targetPID;
+    if (bundleID && AppQuirks::ignoresAccessibleSets().contains(*bundleID)) {
+        qCInfo(Log::insertion()).noquote()
+            << "AccessibleTextInserter: this application ignores accessible sets — pasting at "
+               "once";
         co_return Result::notPossible;
-    if (after && *after != before) {
-        storeReceipt(*read, *after);
+    }
+    if (m_ignored && pid && m_ignored->contains(*pid)) {
+        qCInfo(Log::insertion()).noquote()
+            << "AccessibleTextInserter: this application ignored an accessible set before — "
+               "pasting at once";
+        co_return Result::notPossible;
+    }
+    const QString before = *read->value;
+    const Accessibility::Range selected
+        = read->selection.value_or(Accessibility::Range { int(before.size()), 0 });
+    FieldWrite write(
+        m_accessibility, m_clock, read->element, { before, selected, text }, insertTimeout);
+    std::optional<QString> after;
+    const bool answered = m_accessibility.replaceSelection(*read, text, after, insertTimeout);
+    std::optional<QString> shown;
+    FieldWrite::Seen seen;
+    if (answered) {
+        seen = co_await write.settle(after);
+        shown = write.lastRead();
+    } else {
+        // A refused set may still have deleted the selection: the field tells.
+        shown = m_accessibility.value(read->element, insertTimeout);
+        seen = FieldWrite::judge(write.expected(), shown);
+    }
+    switch (seen) {
+    case FieldWrite::Seen::holds:
+    case FieldWrite::Seen::changed:
+        storeReceipt(*read, *shown);
         co_return Result::landed;
+    case FieldWrite::Seen::unreadable:
+        if (!answered)
+            co_return Result::notPossible;
+        qCInfo(Log::insertion()).noquote() << "AccessibleTextInserter: set taken but the field "
+                                              "can't be read back — not written again";
+        co_return Result::unseen;
+    case FieldWrite::Seen::deletedOnly:
+        m_removed = Removed { read->element, before, selected };
+        qCInfo(Log::insertion()).noquote()
+            << "AccessibleTextInserter: set deleted the selection and put nothing in — "
+               "the next road writes there";
+        break;
+    case FieldWrite::Seen::unchanged:
+        if (!answered)
+            co_return Result::notPossible;
+        qCInfo(Log::insertion()).noquote()
+            << "AccessibleTextInserter: set reported success but value unchanged after "
+               "re-check — falling to paste";
+        break;
     }
-    for (int attempt = 0; attempt < recheckCount; ++attempt) {
-        co_await m_clock.sleep(recheckInterval);
-        if (after = m_accessibility.value(read->element, insertTimeout);
-            after && *after != before) {
-            storeReceipt(*read, *after);
-            co_return Result::landed;
-        }
-    }
-    qCInfo(Log::insertion()).noquote() << "AccessibleTextInserter: set reported success but value "
-                                          "unchanged after re-check — falling to paste";
+    if (m_ignored && pid)
+        m_ignored->add(*pid);
     co_return Result::notPossible;
 }
 

@@ -9,19 +9,24 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 
 namespace lumavert {
 
-// One accessibility insertion into the focused element of the target: it checks that the
-// element's value really changed and keeps a receipt for the correction watcher. Used on the
+// One accessibility insertion into the focused element of the target: it counts only once the
+// field is seen to hold the text, and keeps a receipt for the correction watcher. Used on the
 // main thread only.
 class AccessibleTextInserter
 {
 public:
     enum class Result {
-        // The text was set and the value changed; a receipt was stored.
+        // The field was seen to hold the text; a receipt was stored.
         landed,
+        // The field took the set and can't be read back: counted as in, never written again.
+        unseen,
         // The route does not apply or did not take effect; the caller may paste.
         notPossible,
         // The focused element belongs to another process than the target: type nothing.
@@ -49,11 +54,37 @@ public:
         bool operator==(const Surroundings&) const = default;
     };
 
-    static constexpr std::chrono::milliseconds insertTimeout { 1500 };
-    static constexpr std::chrono::milliseconds recheckInterval { 40 };
-    static constexpr int recheckCount = 3;
+    // What a set that did not land took from the field: the selection it deleted, with
+    // nothing in its place. The next road writes there, or it is put back.
+    struct Removed
+    {
+        Accessibility::Element element;
+        // The field's text before the set, and the selection the set deleted.
+        QString before;
+        Accessibility::Range range;
+    };
 
-    explicit AccessibleTextInserter(Accessibility& accessibility, Clock& clock = Clock::system());
+    // The applications whose accessible set was seen not to land, within the run: their text
+    // goes by paste at once. Shared by the inserters of one insertion road.
+    class IgnoredSets
+    {
+    public:
+        bool contains(qint32 pid) const;
+        void add(qint32 pid);
+
+    private:
+        mutable std::mutex m_mutex;
+        std::set<qint32> m_pids;
+    };
+
+    static constexpr std::chrono::milliseconds insertTimeout { 1500 };
+
+    // Without `ignored` nothing is remembered between insertions.
+    explicit AccessibleTextInserter(Accessibility& accessibility, Clock& clock = Clock::system(),
+        std::shared_ptr<IgnoredSets> ignored = nullptr);
+
+    // Set by the last insert() that deleted and wrote nothing.
+    const std::optional<Removed>& removed() const { return m_removed; }
 
     // Into the focused element as `read` found it, else as it is read now.
     QCoro::Task<Result> insert(QString text, std::optional<qint32> targetPID,
@@ -82,6 +113,8 @@ private:
 
     Accessibility& m_accessibility;
     Clock& m_clock;
+    std::shared_ptr<IgnoredSets> m_ignored;
+    std::optional<Removed> m_removed;
 };
 
 } // namespace lumavert

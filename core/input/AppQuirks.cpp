@@ -68,6 +68,24 @@ const QSet<QString>& AppQuirks::pastesOnceClipboardSeen()
     return ids;
 }
 
+const QSet<QString>& AppQuirks::ignoresAccessibleSets()
+{
+    static const QSet<QString> ids {
+        // macOS, and Flathub's desktop-file id
+        QStringLiteral("org.mozilla.firefox"),
+        QStringLiteral("org.mozilla.firefoxdeveloperedition"),
+        QStringLiteral("org.mozilla.nightly"),
+        // Linux desktop-file ids (Debian's and upstream's, the Snap's), then window classes
+        QStringLiteral("firefox"),
+        QStringLiteral("firefox-esr"),
+        QStringLiteral("org.mozilla.Firefox"),
+        QStringLiteral("firefox_firefox"),
+        QStringLiteral("Firefox"),
+        QStringLiteral("Firefox-esr"),
+    };
+    return ids;
+}
+
 const QSet<QString>& AppQuirks::needsManualAccessibility()
 {
     static const QSet<QString> ids {

@@ -19,6 +19,9 @@ struct AppQuirks
     // Terminals among those that enable their Paste only once they have asked what the
     // clipboard holds, which they do when it changes hands (GNOME's terminal).
     static const QSet<QString>& pastesOnceClipboardSeen();
+    // Applications that answer an accessible text write with success and change nothing
+    // (Firefox): their text goes by paste at once, without a wait for a write that never shows.
+    static const QSet<QString>& ignoresAccessibleSets();
     // Chromium and Electron applications whose accessibility tree must be switched on first.
     static const QSet<QString>& needsManualAccessibility();
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/TextInserting.h"
+#include "core/input/AccessibleTextInserter.h"
 #include "core/input/LandingTrail.h"
 #include "core/input/PasteInserter.h"
 #include "platform/Accessibility.h"
@@ -51,6 +52,7 @@ private:
     Services m_services;
     PasteInserter m_paster;
     std::shared_ptr<LandingTrail> m_trail;
+    std::shared_ptr<AccessibleTextInserter::IgnoredSets> m_ignored;
 };
 
 } // namespace lumavert

@@ -1,6 +1,10 @@
 #include "platform/fake/FakeAccessibility.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace lumavert {
@@ -103,15 +107,75 @@ bool FakeAccessibility::applySet(const Element& element, const QString& text, Ti
     if (entry->node.onSet == Node::OnSet::ignore)
         return true;
     QString current = entry->node.value.value_or(QString());
+    const QString old = current;
     Range range = entry->node.selection.value_or(Range { int(current.size()), 0 });
     range.location = std::clamp(range.location, 0, int(current.size()));
     range.length = std::clamp(range.length, 0, int(current.size()) - range.location);
     entry->staleValue = current;
     entry->staleReads = entry->node.staleReadsAfterSet;
-    current.replace(range.location, range.length, text);
+    const QString taken
+        = entry->node.onSet == Node::OnSet::deleteOnly && range.length > 0 ? QString() : text;
+    if (taken.isEmpty() && range.length == 0)
+        return true;
+    current.replace(range.location, range.length, taken);
     entry->node.value = current;
-    entry->node.selection = Range { range.location + int(text.size()), 0 };
+    entry->node.selection = Range { range.location + int(taken.size()), 0 };
+    changed(*entry, old);
     return true;
+}
+
+Accessibility::TextChangeWatch FakeAccessibility::watchTextChanges(
+    const Element&, std::function<void()> onChange)
+{
+    if (!m_hearsTextChanges)
+        return nullptr;
+    auto watch = std::make_shared<std::function<void()>>(std::move(onChange));
+    m_watches.push_back(watch);
+    return watch;
+}
+
+void FakeAccessibility::tell()
+{
+    if (!m_hearsTextChanges)
+        return;
+    ++m_textEvents;
+    std::vector<std::shared_ptr<std::function<void()>>> live;
+    for (const auto& weak : m_watches) {
+        if (auto watch = weak.lock())
+            live.push_back(std::move(watch));
+    }
+    std::erase_if(m_watches, [](const auto& weak) { return weak.expired(); });
+    for (const auto& watch : live)
+        (*watch)();
+}
+
+void FakeAccessibility::changed(Entry& entry, const QString& old)
+{
+    switch (entry.node.events) {
+    case Node::Events::withChange:
+        tell();
+        break;
+    case Node::Events::none:
+        break;
+    case Node::Events::late: {
+        entry.staleValue = old;
+        entry.staleReads = std::numeric_limits<int>::max();
+        // Entries are never erased, so the pointer outlives the post while the fake does.
+        Entry* shown = &entry;
+        const std::weak_ptr<bool> alive = m_alive;
+        const auto show = [this, shown, alive] {
+            if (alive.expired())
+                return;
+            shown->staleReads = 0;
+            tell();
+        };
+        if (auto* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+        else
+            show();
+        break;
+    }
+    }
 }
 
 } // namespace lumavert
@@ -121,6 +185,15 @@ namespace lumavert {
 bool FakeAccessibility::replaceText(
     const Element& element, Range range, const QString& text, Timeout timeout)
 {
+    const bool answer = applyReplace(element, range, text, timeout);
+    if (afterSet)
+        afterSet();
+    return answer;
+}
+
+bool FakeAccessibility::applyReplace(
+    const Element& element, Range range, const QString& text, Timeout timeout)
+{
     Entry* entry = find(element, timeout);
     ++m_setCount;
     if (!entry || !entry->node.settable || entry->node.onSet == Node::OnSet::refuse)
@@ -128,11 +201,17 @@ bool FakeAccessibility::replaceText(
     if (entry->node.onSet == Node::OnSet::ignore)
         return true;
     QString current = entry->node.value.value_or(QString());
+    const QString old = current;
     if (range.location < 0 || range.length < 0 || range.location + range.length > current.size())
         return false;
-    current.replace(range.location, range.length, text);
+    const QString taken
+        = entry->node.onSet == Node::OnSet::deleteOnly && range.length > 0 ? QString() : text;
+    if (taken.isEmpty() && range.length == 0)
+        return true;
+    current.replace(range.location, range.length, taken);
     entry->node.value = current;
-    entry->node.selection = Range { range.location + int(text.size()), 0 };
+    entry->node.selection = Range { range.location + int(taken.size()), 0 };
+    changed(*entry, old);
     return true;
 }
 
@@ -179,8 +258,10 @@ bool FakeAccessibility::setText(const Element& element, const QString& text, Tim
         return false;
     if (entry->node.onSet == Node::OnSet::ignore)
         return true;
+    const QString old = entry->node.value.value_or(QString());
     entry->node.value = text;
     entry->node.selection = Range { int(text.size()), 0 };
+    changed(*entry, old);
     return true;
 }
 
@@ -203,12 +284,14 @@ void FakeAccessibility::keyIn(Entry& entry, const QString& text)
     // Keys do not go through the accessibility interface: a field that refuses inserted text
     // still takes them.
     QString current = *entry.node.value;
+    const QString old = current;
     Range range = entry.node.selection.value_or(Range { int(current.size()), 0 });
     range.location = std::clamp(range.location, 0, int(current.size()));
     range.length = std::clamp(range.length, 0, int(current.size()) - range.location);
     current.replace(range.location, range.length, text);
     entry.node.value = current;
     entry.node.selection = Range { range.location + int(text.size()), 0 };
+    changed(entry, old);
 }
 
 bool FakeAccessibility::typeText(const QString& text, Timeout timeout)
@@ -222,6 +305,18 @@ bool FakeAccessibility::typeText(const QString& text, Timeout timeout)
             keyIn(*entry, text);
     }
     return true;
+}
+
+void FakeAccessibility::receivePaste(const QString& text)
+{
+    if (!m_focused)
+        return;
+    const auto found = m_entries.find(m_focused->path);
+    if (found == m_entries.end() || m_focused->service != m_service)
+        return;
+    Entry& entry = found->second;
+    if (entry.node.value && entry.node.editable.value_or(true))
+        keyIn(entry, text);
 }
 
 bool FakeAccessibility::pressReturn(bool shift, Timeout timeout)

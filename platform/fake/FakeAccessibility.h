@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -34,10 +35,24 @@ public:
             refuse,
             // Answers success and changes nothing.
             ignore,
+            // Deletes the selection, drops the text and answers success: a toolkit that loses
+            // the insertion that follows its deletion. A bare insertion goes in.
+            deleteOnly,
         };
         OnSet onSet = OnSet::apply;
         // After a set that applied, this many reads of the value still show the old text.
         int staleReadsAfterSet = 0;
+        // How the element tells of a change to its text.
+        enum class Events {
+            // Its text-changed event comes with the change.
+            withChange,
+            // The change shows in reads only once its event comes, on the next turn of the
+            // event loop.
+            late,
+            // No event ever comes.
+            none,
+        };
+        Events events = Events::withChange;
         // The names of the element's actions ("click", "activate", "delete"…).
         QStringList actions;
         // A list whose children can be selected.
@@ -51,7 +66,7 @@ public:
     {
     }
 
-    // Runs after every set, as when the user switches applications meanwhile.
+    // Runs after every set and replacement, as when the user switches applications meanwhile.
     std::function<void()> afterSet;
 
     // Adds (or replaces) an element under `key`.
@@ -74,6 +89,13 @@ public:
     bool setSelectedText(const Element& element, const QString& text, Timeout timeout) override;
     bool replaceText(
         const Element& element, Range range, const QString& text, Timeout timeout) override;
+    // One fake application: every element's change reaches every watch.
+    TextChangeWatch watchTextChanges(
+        const Element& element, std::function<void()> onChange) override;
+    // Off: the backend hears no text events at all.
+    void setHearsTextChanges(bool hears) { m_hearsTextChanges = hears; }
+    // Text-changed events sent so far.
+    int textEvents() const { return m_textEvents; }
 
     // Acting beyond inserting. A press or a child selection that the element takes runs the
     // hook (set by the test: what the application does then) and is recorded.
@@ -98,6 +120,9 @@ public:
         const Element& element, int location, const QString& text, Timeout timeout) override;
     // Typed into the focused element at its caret, when that takes text.
     bool typeText(const QString& text, Timeout timeout) override;
+    // What the focused application does with a paste it read: the text goes in at the caret
+    // of the focused element, as typed keys would.
+    void receivePaste(const QString& text);
     bool pressReturn(bool shift, Timeout timeout) override;
 
 private:
@@ -113,14 +138,23 @@ private:
         int staleReads = 0;
     };
     Entry* find(const Element& element, Timeout timeout);
-    static void keyIn(Entry& entry, const QString& text);
+    void keyIn(Entry& entry, const QString& text);
+    // The entry's text became `current` (from `old`): shown and told as the node says.
+    void changed(Entry& entry, const QString& old);
+    void tell();
     bool applySet(const Element& element, const QString& text, Timeout timeout);
+    bool applyReplace(const Element& element, Range range, const QString& text, Timeout timeout);
 
     QString m_service;
     std::map<QString, Entry> m_entries;
     std::optional<Element> m_focused;
     std::vector<Timeout> m_timeouts;
     int m_setCount = 0;
+    bool m_hearsTextChanges = true;
+    int m_textEvents = 0;
+    std::vector<std::weak_ptr<std::function<void()>>> m_watches;
+    // Late events posted to the event loop reach only a fake that still exists.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace lumavert

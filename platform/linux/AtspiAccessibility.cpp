@@ -420,11 +420,12 @@ bool AtspiAccessibility::setSelectedText(
         if (!deleted || deleted->isEmpty() || !deleted->constFirst().toBool())
             return false;
     }
+    // Qt moves its own caret: nothing is read for it.
     return insertText(element, chosen->start, text, timeout);
 }
 
-bool AtspiAccessibility::insertText(
-    const Element& element, int offset, const QString& text, Timeout timeout, Caret caret)
+bool AtspiAccessibility::insertText(const Element& element, int offset, const QString& text,
+    Timeout timeout, const std::optional<QString>& landed)
 {
     if (text.isEmpty())
         return true;
@@ -438,9 +439,9 @@ bool AtspiAccessibility::insertText(
         { offset, text, length }, timeout);
     if (!inserted || inserted->isEmpty() || !inserted->constFirst().toBool())
         return false;
-    if (caret == Caret::after && !*qt)
-        m_bus.call(element, textInterface, QStringLiteral("SetCaretOffset"),
-            { offset + lengthIn(text, false) }, timeout);
+    if (landed && !*qt && value(element, timeout) == *landed)
+        m_bus.post({ element, textInterface, QStringLiteral("SetCaretOffset"),
+            { offset + lengthIn(text, false) } });
     return true;
 }
 
@@ -460,7 +461,9 @@ bool AtspiAccessibility::replaceText(
         if (!deleted || deleted->isEmpty() || !deleted->constFirst().toBool())
             return false;
     }
-    return insertText(element, start, text, timeout);
+    QString landed = *current;
+    landed.replace(range.location, range.length, text);
+    return insertText(element, start, text, timeout, landed);
 }
 
 AtspiAccessibility::Facts AtspiAccessibility::facts(const Element& element, Timeout timeout)
@@ -591,21 +594,15 @@ bool AtspiAccessibility::replaceSelection(
         timeout);
     if (!replies[0] || replies[0]->isEmpty() || !replies[0]->constFirst().toBool())
         return false;
-    // Qt moves its caret past an insertion itself, GTK 4's entry leaves it before; the caret
-    // goes with the read of the text.
-    const auto count = AtspiBus::readCount(replies[1]);
-    std::vector<AtspiBus::Call> calls;
-    if (!*qt)
-        calls.push_back({ element, textInterface, QStringLiteral("SetCaretOffset"),
+    after = m_bus.textUpTo(element, replies[1], timeout);
+    // Qt moves its caret past an insertion itself, GTK 4's entry leaves it before. Only a field
+    // seen to hold the text has its caret moved: one that answers true and ignores the
+    // insertion (Firefox) would lose the selection the paste that follows replaces.
+    QString landed = *read.value;
+    landed.replace(read.selection->location, read.selection->length, text);
+    if (!*qt && after == landed)
+        m_bus.post({ element, textInterface, QStringLiteral("SetCaretOffset"),
             { start + lengthIn(text, false) } });
-    if (count && *count > 0)
-        calls.push_back({ element, textInterface, QStringLiteral("GetText"), { 0, *count } });
-    const auto more = calls.empty() ? decltype(m_bus.callTogether(calls, timeout)) {}
-                                    : m_bus.callTogether(calls, timeout);
-    if (count && *count == 0)
-        after = QString();
-    else if (count && more.back() && !more.back()->isEmpty())
-        after = more.back()->constFirst().toString();
     return true;
 }
 
@@ -708,7 +705,7 @@ bool AtspiAccessibility::insertAt(
     const auto qt = m_bus.isQt(element, timeout);
     if (!current || !qt || location < 0 || location > current->size())
         return false;
-    return insertText(element, fromUtf16(*current, location, *qt), text, timeout, Caret::kept);
+    return insertText(element, fromUtf16(*current, location, *qt), text, timeout);
 }
 
 bool AtspiAccessibility::typeText(const QString& text, Timeout timeout)

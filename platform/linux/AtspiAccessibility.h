@@ -33,6 +33,7 @@ namespace lumavert {
 // found) is asked whether it still holds the focus in the active application, and only when it
 // does not is the tree walked (in a browser a walk takes tens of milliseconds).
 class AtspiFocusEvents;
+class AtspiTextChanges;
 
 class AtspiAccessibility final : public Accessibility
 {
@@ -74,6 +75,9 @@ public:
     // together.
     bool replaceSelection(const FocusedText& read, const QString& text,
         std::optional<QString>& after, Timeout timeout) override;
+    // Heard from the first watch on; the watches are called on the thread that made this.
+    TextChangeWatch watchTextChanges(
+        const Element& element, std::function<void()> onChange) override;
     // The round trips waited for on the bus so far (tests).
     int busWaits() const { return m_bus.waits(); }
 
@@ -88,11 +92,12 @@ public:
     // Offsets between UTF-16 units and code points of `text`.
     static int codePointsToUtf16(const QString& text, int codePoints);
     static int utf16ToCodePoints(const QString& text, int units);
-    enum class Caret { after, kept };
-    // Inserts at an offset in the toolkit's units; with Caret::after the caret ends after the
-    // text, as if typed (GTK 4's entry leaves it before).
+    // Inserts at an offset in the toolkit's units. With `landed`, the field's whole text once
+    // the insertion is in, the caret ends after the text as if typed (GTK 4's entry leaves it
+    // before), and only once the field reads so: a field that ignores the insertion keeps its
+    // caret and selection for the paste that follows.
     bool insertText(const Element& element, int offset, const QString& text, Timeout timeout,
-        Caret caret = Caret::after);
+        const std::optional<QString>& landed = std::nullopt);
 
     // Acting beyond inserting.
     bool press(const Element& element, Timeout timeout) override;
@@ -157,6 +162,10 @@ private:
         QDBusPendingCall probe;
     };
     std::map<QString, Unresponsive> m_unresponsive;
+
+    // Made by the first watch, living where the focus events do; goes before the connection.
+    std::mutex m_textChangesMutex;
+    std::shared_ptr<AtspiTextChanges> m_textChanges;
 };
 
 } // namespace lumavert

@@ -149,6 +149,16 @@ std::vector<std::optional<QList<QVariant>>> AtspiBus::callTogether(
     return replies;
 }
 
+void AtspiBus::post(const Call& call)
+{
+    if (!call.element.isValid() || !m_connection.isConnected())
+        return;
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        call.element.service, call.element.path, call.interface, call.method);
+    message.setArguments(call.arguments);
+    m_connection.send(message);
+}
+
 std::optional<QVariant> AtspiBus::property(
     const Element& element, const QString& interface, const QString& name, Timeout timeout)
 {

@@ -117,6 +117,9 @@ public:
     // order they were sent, so a read after a write sees the write.
     std::vector<std::optional<QList<QVariant>>> callTogether(
         const std::vector<Call>& calls, Timeout timeout);
+    // Sent and not waited for, its answer dropped: for a call whose effect the next read shows,
+    // as the application answers in order.
+    void post(const Call& call);
     // How many times a caller has waited on the bus (a call, or calls sent together): the
     // round trips an operation costs.
     int waits() const { return m_waits.load(); }

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <algorithm>
 #include <functional>
 
 namespace lumavert {
@@ -38,7 +41,17 @@ protected:
         return accessibility->add(QStringLiteral("field"), node);
     }
 
-    bool undo() { return QCoro::waitFor(memory.undo()); }
+    // Runs the undo to its end, the fake clock moving on while it waits for the field.
+    bool undo()
+    {
+        auto task = memory.undo();
+        for (int step = 0; step < 400 && !task.isReady(); ++step) {
+            QCoreApplication::processEvents();
+            clock.advance(5ms);
+        }
+        EXPECT_TRUE(task.isReady());
+        return QCoro::waitFor(std::move(task));
+    }
     QString valueOf(const Accessibility::Element& element)
     {
         return accessibility->node(element).value.value_or(QString());
@@ -201,6 +214,48 @@ TEST_F(EditUndoTest, aFieldThatRefusesOrIgnoresTheWriteGetsCtrlZ)
             (std::vector<FakeKeySynthesizer::Posted> {
                 { z, KeySynthesizer::control, true }, { z, KeySynthesizer::control, false } }));
         EXPECT_FALSE(memory.canUndo());
+    }
+}
+
+// A field that takes the insertion away and drops the original (Scintilla) never keeps the
+// user's text deleted: the original goes in on its own, else the insertion goes back.
+TEST_F(EditUndoTest, anUndoThatOnlyDeletedPutsTextBack)
+{
+    using OnSet = FakeAccessibility::Node::OnSet;
+    struct Case
+    {
+        const char* name;
+        // Run after the first write the field takes.
+        std::function<void(FakeAccessibility::Node&)> afterWrite;
+        bool undone;
+        QString field;
+        bool ctrlZ;
+    };
+    const Case cases[] = {
+        { "takes the original on its own", {}, true, QStringLiteral("Say hello to all."), false },
+        // Nothing goes in any more: the application's own undo takes the deletion back.
+        { "takes no insertion at all",
+            [](FakeAccessibility::Node& node) { node.onSet = OnSet::refuse; }, false,
+            QStringLiteral("Say  to all."), true },
+    };
+    const auto z = KeySynthesizer::Key::ofLetter(QLatin1Char('z'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t start = keys->posted().size();
+        const auto element = field(QStringLiteral("Say HELLO to all."));
+        accessibility->node(element).onSet = OnSet::deleteOnly;
+        accessibility->afterSet = [&] {
+            if (c.afterWrite)
+                c.afterWrite(accessibility->node(element));
+        };
+        memory.remember(element, 4, QStringLiteral("HELLO"), QStringLiteral("hello"));
+        EXPECT_EQ(undo(), c.undone);
+        EXPECT_EQ(valueOf(element), c.field);
+        const auto posted = keys->posted();
+        EXPECT_EQ(std::count_if(posted.begin() + std::ptrdiff_t(start), posted.end(),
+                      [&](const auto& key) { return key.key == z && key.down; }),
+            c.ctrlZ ? 1 : 0);
+        accessibility->afterSet = nullptr;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/writing/WritingToolsLanding.h"
 
 #include "app/dictation/EditUndo.h"
+#include "core/input/AccessibleTextInserter.h"
 
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeClock.h"
@@ -36,13 +37,17 @@ public:
     QCoro::Task<InsertionOutcome> insert(QString text, DictationContext) override
     {
         texts.push_back(text);
+        AccessibleTextInserter::lastReceipt().reset();
         if (outcome == InsertionOutcome::inserted) {
             if (const auto focused = m_tree->focusedElement(Accessibility::Timeout { 300 })) {
                 FakeAccessibility::Node& node = m_tree->node(*focused);
                 const Range range = node.selection.value_or(Range {});
-                node.value
-                    = node.value.value_or(QString()).replace(range.location, range.length, text);
+                const QString before = node.value.value_or(QString());
+                node.value = QString(before).replace(range.location, range.length, text);
                 node.selection = Range { range.location + int(text.size()), 0 };
+                // Typed through accessibility, as the real road's receipt tells.
+                AccessibleTextInserter::lastReceipt() = AccessibleTextInserter::Receipt { *focused,
+                    node.pid.value_or(0), before, *node.value, QDateTime() };
             }
         }
         co_return outcome;

@@ -1,6 +1,7 @@
 #include "InsertionFixture.h"
 
 #include "core/input/AppQuirks.h"
+#include "core/input/FieldWrite.h"
 
 namespace lumavert::test {
 namespace {
@@ -21,40 +22,132 @@ public:
     FakeAccessibility::Node& target() { return accessibility->node(field); }
 };
 
-// How many reads after the set still show the old value: the immediate read and up to three
-// re-checks 40 ms apart.
-struct Recheck
+// How targets take a set, and what the field is seen to hold: the write is done only once the
+// field shows it, seen at its event or at a read the bound ends with, never after fixed sleeps.
+struct Target
 {
-    int staleReads;
+    const char* name;
+    std::function<void(AccessibleTextInserterTest&)> arrange;
     Result result;
+    // The field afterwards.
+    QString field;
+    // When the insertion had its answer, on the fake clock.
+    std::chrono::milliseconds decidedWithin;
+    // Whether the application's sets are known to be ignored afterwards.
+    bool remembered = false;
+    // Whether the set left a deleted selection to put back.
+    bool removed = false;
 };
 
-class AccessibleTextRecheckTest : public AccessibleTextInserterTest,
-                                  public ::testing::WithParamInterface<Recheck>
+void PrintTo(const Target& target, std::ostream* out)
+{
+    *out << target.name;
+}
+
+class AccessibleTextLandingTest : public AccessibleTextInserterTest,
+                                  public ::testing::WithParamInterface<Target>
 {
 };
 
-TEST_P(AccessibleTextRecheckTest, acceptsAChangeSeenUpToTheThirdRecheck)
+using Events = FakeAccessibility::Node::Events;
+using OnSet = FakeAccessibility::Node::OnSet;
+
+const Target targets[] = {
+    { "landsAtOnce", {}, Result::landed, "Hello world", 0ms },
+    // A toolkit that tells of the change with its event and shows it a frame later.
+    { "showsItAFrameAfterItsEvent", [](auto& t) { t.target().staleReadsAfterSet = 2; },
+        Result::landed, "Hello world", FieldWrite::frame },
+    // GTK-like: the text shows once the event has come, on the next turn of the loop.
+    { "showsItWithItsLateEvent", [](auto& t) { t.target().events = Events::late; }, Result::landed,
+        "Hello world", 5ms },
+    // Firefox-like: the set is taken, nothing changes, no event ever comes.
+    { "ignoresTheSetWithoutAWord",
+        [](auto& t) {
+            t.target().onSet = OnSet::ignore;
+            t.target().events = Events::none;
+        },
+        Result::notPossible, "Hello ", FieldWrite::settleBound, true },
+    // Scintilla-like: the set answers success and the field keeps its text.
+    { "answersSuccessAndChangesNothing", [](auto& t) { t.target().onSet = OnSet::ignore; },
+        Result::notPossible, "Hello ", FieldWrite::settleBound, true },
+    // A set that took the selection away and dropped the text: the next road writes there. Its
+    // insertion may still follow the deletion's event, so the bound decides.
+    { "deletesTheSelectionAndDropsTheText",
+        [](auto& t) {
+            t.target().value = QStringLiteral("Hello there");
+            t.target().selection = Accessibility::Range { 6, 5 };
+            t.target().onSet = OnSet::deleteOnly;
+        },
+        Result::notPossible, "Hello ", FieldWrite::settleBound, true, true },
+    // The field can't be read after the set: counted as in, and never written again.
+    { "cantBeReadBack",
+        [](auto& t) { t.accessibility->afterSet = [&t] { t.target().value.reset(); }; },
+        Result::unseen, "<unreadable>", FieldWrite::settleBound },
+    // A backend that hears no events: the read after the set decides at once.
+    { "withoutEventsOneReadDecides",
+        [](auto& t) {
+            t.accessibility->setHearsTextChanges(false);
+            t.target().staleReadsAfterSet = 1;
+        },
+        Result::landed, "Hello world", 0ms },
+    { "withoutEventsAnIgnoredSetIsSeenAtOnce",
+        [](auto& t) {
+            t.accessibility->setHearsTextChanges(false);
+            t.target().onSet = OnSet::ignore;
+        },
+        Result::notPossible, "Hello ", 0ms, true },
+};
+
+TEST_P(AccessibleTextLandingTest, theWriteIsDoneOnlyWhenTheFieldHoldsIt)
 {
-    target().staleReadsAfterSet = GetParam().staleReads;
+    const Target& t = GetParam();
+    if (t.arrange)
+        t.arrange(*this);
+    auto ignored = std::make_shared<AccessibleTextInserter::IgnoredSets>();
     const QDateTime start = clock.now();
-    EXPECT_EQ(insert(QStringLiteral("world")), GetParam().result);
-    if (GetParam().result == Result::landed) {
-        const auto receipt = AccessibleTextInserter::takeReceipt(5s, clock.now());
-        ASSERT_TRUE(receipt);
+    AccessibleTextInserter inserter(*accessibility, clock, ignored);
+    EXPECT_EQ(
+        drive(inserter.insert(QStringLiteral("world"), targetPID, std::nullopt, false)), t.result);
+    EXPECT_LE(start.msecsTo(clock.now()), t.decidedWithin.count() + 5);
+    EXPECT_EQ(target().value.value_or(QStringLiteral("<unreadable>")), t.field);
+    const auto receipt = AccessibleTextInserter::lastReceipt();
+    EXPECT_EQ(receipt.has_value(), t.result == Result::landed);
+    if (receipt) {
         EXPECT_EQ(receipt->element, field);
         EXPECT_EQ(receipt->pid, targetPID);
-        EXPECT_EQ(receipt->before, QStringLiteral("Hello "));
-        EXPECT_EQ(receipt->after, QStringLiteral("Hello world"));
-        EXPECT_EQ(start.msecsTo(receipt->at), 40 * GetParam().staleReads);
-    } else {
-        EXPECT_FALSE(AccessibleTextInserter::lastReceipt());
+        EXPECT_EQ(receipt->after, t.field);
+    }
+    EXPECT_EQ(ignored->contains(targetPID), t.remembered);
+    EXPECT_EQ(inserter.removed().has_value(), t.removed);
+
+    // What is known to be ignored goes to the paste at once, without a set.
+    const int sets = accessibility->setCount();
+    const QDateTime again = clock.now();
+    const Result second
+        = drive(inserter.insert(QStringLiteral("!"), targetPID, std::nullopt, false));
+    if (t.remembered) {
+        EXPECT_EQ(second, Result::notPossible);
+        EXPECT_EQ(accessibility->setCount(), sets);
+        EXPECT_EQ(again.msecsTo(clock.now()), 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reads, AccessibleTextRecheckTest,
-    ::testing::Values(Recheck { 0, Result::landed }, Recheck { 2, Result::landed },
-        Recheck { 3, Result::landed }, Recheck { 4, Result::notPossible }));
+INSTANTIATE_TEST_SUITE_P(Targets, AccessibleTextLandingTest, ::testing::ValuesIn(targets),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AccessibleTextInserterTest, theRemovedSelectionIsWhatTheSetTook)
+{
+    target().value = QStringLiteral("Say hello to all.");
+    target().selection = Accessibility::Range { 4, 5 };
+    target().onSet = FakeAccessibility::Node::OnSet::deleteOnly;
+    AccessibleTextInserter inserter(*accessibility, clock);
+    EXPECT_EQ(drive(inserter.insert(QStringLiteral("HELLO"), targetPID, std::nullopt, false)),
+        Result::notPossible);
+    ASSERT_TRUE(inserter.removed());
+    EXPECT_EQ(inserter.removed()->element, field);
+    EXPECT_EQ(inserter.removed()->before, QStringLiteral("Say hello to all."));
+    EXPECT_EQ(inserter.removed()->range, (Accessibility::Range { 4, 5 }));
+}
 
 TEST_F(AccessibleTextInserterTest, everyCallUsesTheInsertionTimeout)
 {
@@ -86,6 +179,8 @@ TEST_F(AccessibleTextInserterTest, refusalsAndSkipsTypeNothing)
         { "forcePaste", {}, std::nullopt, true, Result::notPossible },
         { "terminal id", {}, QStringLiteral("com.googlecode.iterm2"), false, Result::notPossible },
         { "linux terminal id", {}, QStringLiteral("org.kde.konsole"), false, Result::notPossible },
+        { "browser that ignores sets", {}, QStringLiteral("firefox-esr"), false,
+            Result::notPossible },
         { "nothing focused", [](auto& t) { t.accessibility->setFocused(std::nullopt); },
             std::nullopt, false, Result::notPossible },
         { "other process", [](auto& t) { t.accessibility->setFocused(t.otherField); }, std::nullopt,

@@ -1,9 +1,11 @@
 #include "InsertionFixture.h"
 
+#include "core/input/FieldWrite.h"
 #include "core/input/InsertionCoordinator.h"
 #include "platform/fake/FakeKeyEvents.h"
 #include "platform/fake/FakeKeyboardGrab.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -91,29 +93,29 @@ const Case cases[] = {
     { "unreadableValuePastes", [](auto& f, auto&) { targetField(f).value.reset(); },
         Outcome::inserted, "<unreadable>", "world", ctrl },
     { "fieldWithoutEditableTextPastes", [](auto& f, auto&) { targetField(f).settable = false; },
-        Outcome::inserted, "Hello ", "world", ctrl },
+        Outcome::inserted, "Hello world", "world", ctrl },
     { "refusedSetPastes",
         [](auto& f, auto&) { targetField(f).onSet = FakeAccessibility::Node::OnSet::refuse; },
-        Outcome::inserted, "Hello ", "world", ctrl },
+        Outcome::inserted, "Hello world", "world", ctrl },
     { "setWithoutEffectPastes",
         [](auto& f, auto&) { targetField(f).onSet = FakeAccessibility::Node::OnSet::ignore; },
-        Outcome::inserted, "Hello ", "world", ctrl },
+        Outcome::inserted, "Hello world", "world", ctrl },
     { "terminalFlagPastesWithShift", [](auto&, auto& context) { context.terminal = true; },
-        Outcome::inserted, "Hello ", "world", ctrlShift },
+        Outcome::inserted, "Hello world", "world", ctrlShift },
     { "pasteOnlySkipsAccessibility", [](auto&, auto& context) { context.pasteOnly = true; },
-        Outcome::inserted, "Hello ", "world", ctrl },
+        Outcome::inserted, "Hello world", "world", ctrl },
     { "terminalByIdPastesWithShift",
         [](auto&, auto& context) {
             context.targetAppBundleID = QStringLiteral("org.gnome.Terminal");
         },
-        Outcome::inserted, "Hello ", "world", ctrlShift },
+        Outcome::inserted, "Hello world", "world", ctrlShift },
     // xterm binds no Ctrl+Shift+V; its Shift+Insert reads the primary selection.
     { "xtermPastesWithShiftInsertFromThePrimarySelection",
         [](auto& f, auto& context) {
             context.targetAppBundleID = QStringLiteral("debian-xterm");
             f.targetBindings = { InsertionFixture::Binding::shiftInsert };
         },
-        Outcome::inserted, "Hello ", "world", shift, InsertionFixture::insertKey },
+        Outcome::inserted, "Hello world", "world", shift, InsertionFixture::insertKey },
     // Posted is not delivered: a target that never reads the text did not take the paste.
     { "pasteTheTargetNeverReadsIsLeftOnTheClipboard",
         [](auto& f, auto&) {
@@ -437,6 +439,146 @@ TEST_P(InsertionExactTest, chosenTextLandsAsWrittenWithOnlyItsLeadingSpace)
 
 INSTANTIATE_TEST_SUITE_P(Cases, InsertionExactTest, ::testing::ValuesIn(exactCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Real targets, each by the road that lands first: the outcome names the road that really
+// landed, and no text goes in twice or leaves the user's text deleted.
+struct RoadCase
+{
+    const char* name;
+    std::function<void(InsertionFixture&)> arrange;
+    QString text;
+    Outcome outcome;
+    QString field;
+    // Whether a paste was posted; the clipboard right after.
+    bool pasted;
+    QString clipboard;
+};
+
+void PrintTo(const RoadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class InsertionRoadTest : public InsertionFixture, public ::testing::WithParamInterface<RoadCase>
+{
+};
+
+using OnSet = FakeAccessibility::Node::OnSet;
+
+void selectHello(InsertionFixture& f)
+{
+    targetField(f).value = QStringLiteral("Say hello to all.");
+    targetField(f).selection = Accessibility::Range { 4, 5 };
+}
+
+const RoadCase roadCases[] = {
+    { "aSetThatLandsIsNotPasted", {}, "world", Outcome::inserted, "Hello world", false,
+        "user text" },
+    { "aSetSeenAFrameLateIsNotPastedAgain", [](auto& f) { targetField(f).staleReadsAfterSet = 2; },
+        "world", Outcome::inserted, "Hello world", false, "user text" },
+    { "aSetShownWithItsLateEventIsNotPastedAgain",
+        [](auto& f) { targetField(f).events = FakeAccessibility::Node::Events::late; }, "world",
+        Outcome::inserted, "Hello world", false, "user text" },
+    { "anIgnoredSetIsPastedOnce",
+        [](auto& f) {
+            targetField(f).onSet = OnSet::ignore;
+            targetField(f).events = FakeAccessibility::Node::Events::none;
+        },
+        "world", Outcome::inserted, "Hello world", true, "world" },
+    // Scintilla: the replace deleted the word and put nothing in; the paste writes there.
+    { "aReplaceThatOnlyDeletedIsPastedWhereTheSelectionWas",
+        [](auto& f) {
+            selectHello(f);
+            targetField(f).onSet = OnSet::deleteOnly;
+        },
+        "HELLO", Outcome::inserted, "Say HELLO to all.", true, "HELLO" },
+    { "aDeleteNoPasteReadIsPutBack",
+        [](auto& f) {
+            selectHello(f);
+            targetField(f).onSet = OnSet::deleteOnly;
+            f.targetBindings.clear();
+        },
+        "HELLO", Outcome::fellBackToClipboard, "Say hello to all.", true, "HELLO" },
+    { "aDeleteTheFieldCantUndoIsPutBackByTheApplicationsUndo",
+        [](auto& f) {
+            selectHello(f);
+            targetField(f).onSet = OnSet::deleteOnly;
+            f.targetBindings.clear();
+            f.accessibility->afterSet = [&f] { targetField(f).onSet = OnSet::refuse; };
+            f.onUndoKey = [&f] { targetField(f).value = QStringLiteral("Say hello to all."); };
+        },
+        "HELLO", Outcome::fellBackToClipboard, "Say hello to all.", true, "HELLO" },
+    { "aDeleteWithTheCaretElsewhereIsPutBackAndCopied",
+        [](auto& f) {
+            selectHello(f);
+            targetField(f).onSet = OnSet::deleteOnly;
+            f.accessibility->afterSet = [&f] {
+                targetField(f).selection = Accessibility::Range { 0, 0 };
+            };
+        },
+        "HELLO", Outcome::fellBackToClipboard, "Say hello to all.", false, "HELLO" },
+    // The target read the paste: never offered again, though the field does not show it.
+    { "aPasteTheTargetReadIsNeverOfferedAgain",
+        [](auto& f) {
+            targetField(f).settable = false;
+            f.pasteTakenByField = false;
+        },
+        "world", Outcome::inserted, "Hello ", true, "world" },
+    { "aDeleteThePasteDidNotFollowIsPutBack",
+        [](auto& f) {
+            selectHello(f);
+            targetField(f).onSet = OnSet::deleteOnly;
+            f.pasteTakenByField = false;
+        },
+        "HELLO", Outcome::fellBackToClipboard, "Say hello to all.", true, "HELLO" },
+};
+
+TEST_P(InsertionRoadTest, reportsTheRoadThatLandedAndWritesOnce)
+{
+    const RoadCase& c = GetParam();
+    if (c.arrange)
+        c.arrange(*this);
+    DictationContext context;
+    context.targetAppBundleID = QStringLiteral("org.gnome.TextEditor");
+    context.targetPID = targetPID;
+    InsertionCoordinator coordinator({ accessibility, workspace, pasteboard, keys, &clock });
+    EXPECT_EQ(drive(coordinator.insert(c.text, context)), c.outcome);
+    EXPECT_EQ(accessibility->node(field).value.value_or(QStringLiteral("<unreadable>")), c.field);
+    const auto keysDown = pressed();
+    const auto pastes = std::count_if(
+        keysDown.begin(), keysDown.end(), [](const auto& key) { return key.first == u'v'; });
+    EXPECT_EQ(pastes, c.pasted ? 1 : 0);
+    EXPECT_EQ(clipboardText(), c.clipboard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InsertionRoadTest, ::testing::ValuesIn(roadCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Firefox takes the set and never changes the field: once seen, its text goes by paste at
+// once, without the wait for a change that never comes.
+TEST_F(InsertionFixture, anApplicationKnownToIgnoreSetsIsPastedAtOnce)
+{
+    targetField(*this).onSet = OnSet::ignore;
+    targetField(*this).events = FakeAccessibility::Node::Events::none;
+    DictationContext context;
+    context.targetPID = targetPID;
+    InsertionCoordinator coordinator({ accessibility, workspace, pasteboard, keys, &clock });
+
+    const QDateTime first = clock.now();
+    ASSERT_EQ(drive(coordinator.insert(QStringLiteral("world"), context)), Outcome::inserted);
+    EXPECT_GE(first.msecsTo(clock.now()), FieldWrite::settleBound.count());
+    EXPECT_EQ(accessibility->setCount(), 1);
+
+    const QDateTime second = clock.now();
+    ASSERT_EQ(drive(coordinator.insert(QStringLiteral(" again"), context)), Outcome::inserted);
+    EXPECT_LT(second.msecsTo(clock.now()), FieldWrite::settleBound.count());
+    EXPECT_EQ(accessibility->setCount(), 1) << "no second set";
+    EXPECT_EQ(targetField(*this).value, QStringLiteral("Hello world again"));
+
+    InsertionCoordinator another({ accessibility, workspace, pasteboard, keys, &clock });
+    drive(another.insert(QStringLiteral("."), context));
+    EXPECT_EQ(accessibility->setCount(), 2) << "the memory is the road's own";
+}
 
 } // namespace
 } // namespace lumavert::test

@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -69,11 +70,19 @@ public:
             binding = Binding::ctrlShiftV;
         else if (key == K::Key::insert() && modifiers == K::shift)
             binding = Binding::shiftInsert;
+        if (key == K::Key::ofLetter(u'z') && modifiers == K::control && onUndoKey)
+            onUndoKey();
         if (!binding || !targetBindings.contains(*binding))
             return;
         pastedIntoTarget = *binding == Binding::shiftInsert ? pasteboard->readPrimarySelection()
                                                             : pasteboard->readPlainText();
+        if (pastedIntoTarget && pasteTakenByField)
+            accessibility->receivePaste(*pastedIntoTarget);
     }
+    // What the target's own undo does on Ctrl+Z.
+    std::function<void()> onUndoKey;
+    // Off: the target reads a paste and its field keeps its text.
+    bool pasteTakenByField = true;
 
     void TearDown() override { PasteInserter::resetState(); }
 

@@ -123,6 +123,29 @@ TEST_F(AtspiStandInTest, everyTextCallPassesRealLengthsAndOffsets)
         << "the stand-in survived the length -1";
 }
 
+// Firefox answers true to an insertion and a deletion it ignores: a caret then moved after the
+// "inserted" text took the selection away, and the paste that followed landed beside the text it
+// was to replace ("Notes Notes.go here."). Neither write moves the caret of such a field.
+TEST_F(AtspiStandInTest, aFieldThatIgnoresWritesKeepsItsSelectionForThePaste)
+{
+    auto standIn = start("--deaf");
+    ASSERT_TRUE(standIn);
+    const Element field = standInField(application->service);
+    ASSERT_EQ(standIn->ask(QStringLiteral("set Notes go here.")), QStringLiteral("ok"));
+    ASSERT_EQ(standIn->ask(QStringLiteral("select 0 14")), QStringLiteral("ok"));
+    const auto read = accessibility->focusedText(1500ms);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->selection, (Accessibility::Range { 0, 14 }));
+
+    std::optional<QString> after;
+    EXPECT_TRUE(accessibility->replaceSelection(*read, QStringLiteral("Notes."), after, 1500ms));
+    EXPECT_EQ(after, QStringLiteral("Notes go here."));
+    EXPECT_EQ(standIn->ask(QStringLiteral("selection")), QStringLiteral("0 14"));
+    EXPECT_TRUE(accessibility->replaceText(field, { 0, 5 }, QStringLiteral("Other"), 1500ms));
+    EXPECT_EQ(standIn->ask(QStringLiteral("selection")), QStringLiteral("0 14"));
+    EXPECT_EQ(standIn->ask(QStringLiteral("text")), QStringLiteral("Notes go here."));
+}
+
 // An application whose sheet of millions of cells manages its descendants spun and grew without
 // end once its children were listed. The walks take the selected cell instead, and still list
 // the rows of a short list that manages its own.

@@ -9,7 +9,10 @@
 #   --qt5     five containers marked focused above the focused text view, as Qt 5 marks the
 #             widgets whose focus proxy holds the focus; the first is a filler.
 #   --wide    twenty thousand panels and nothing focused: a walk must stop of itself.
+#   --deaf    the strict entry, answering true to InsertText and DeleteText and changing nothing,
+#             while its caret and selection move when told (as Firefox's fields do).
 # Driven over stdin: "text" (the entry's text), "set TEXT" (the text, the caret after it),
+# "select START END" (a selection, the caret at its end), "selection" (it, as "START END"),
 # "listed" (how many times the sheet's children were asked for), "looked" (how many elements
 # were asked for their states), "quit". Prints "ready standin"
 # once on the bus; every answer is one line.
@@ -54,6 +57,8 @@ class Node:
 
 text = ""
 caret = 0
+# The selected range, when one is.
+chosen = None
 listed = 0
 looked = 0
 field = Node("/standin/field", "entry", {FOCUSABLE, FOCUSED, EDITABLE_STATE, SINGLE_LINE},
@@ -150,7 +155,7 @@ def prop(node, interface, name):
 
 
 def answer(node, interface, member, args):
-    global text, caret, listed, looked
+    global text, caret, chosen, listed, looked
     if interface == PROPERTIES and member == "Get":
         value = prop(node, str(args[0]), str(args[1]))
         return None if value is None else ([value], "v")
@@ -186,13 +191,19 @@ def answer(node, interface, member, args):
                 return [dbus.String("")], "s"
             return [dbus.String(text[offset(start):offset(end)])], "s"
         if member == "GetNSelections":
-            return [dbus.Int32(0)], "i"
+            return [dbus.Int32(1 if chosen else 0)], "i"
         if member == "GetSelection":
-            return [dbus.Int32(caret), dbus.Int32(caret)], "ii"
+            start, end = chosen if chosen else (caret, caret)
+            return [dbus.Int32(start), dbus.Int32(end)], "ii"
         if member == "SetCaretOffset":
             caret = offset(args[0])
+            chosen = None
+            return [dbus.Boolean(True)], "b"
+    if interface == EDITABLE and node is field and mode == "deaf":
+        if member in ("InsertText", "DeleteText"):
             return [dbus.Boolean(True)], "b"
     if interface == EDITABLE and node is field:
+        chosen = None
         if member == "InsertText":
             position, inserted, length = offset(args[0]), str(args[1]), int(args[2])
             if length < 0:
@@ -249,7 +260,7 @@ def reply_line(line):
 
 
 def on_line(source, condition):
-    global text, caret
+    global text, caret, chosen
     line = sys.stdin.readline()
     if not line:
         loop.quit()
@@ -260,7 +271,16 @@ def on_line(source, condition):
     elif command == "set":
         text = argument
         caret = len(text)
+        chosen = None
         reply_line("ok")
+    elif command == "select":
+        start, end = (int(word) for word in argument.split())
+        chosen = (start, end)
+        caret = end
+        reply_line("ok")
+    elif command == "selection":
+        start, end = chosen if chosen else (caret, caret)
+        reply_line("%d %d" % (start, end))
     elif command == "listed":
         reply_line(str(listed))
     elif command == "looked":
