@@ -14,7 +14,7 @@ namespace lumavert {
 
 // Owns the pill: its one model and the window that shows it at the bottom centre of the screen
 // the user works on. The dictation controller writes the model and calls reposition(); the
-// window is replaced by a fresh one each time the pill turns active.
+// window is made once and kept, and every state only changes what it draws.
 class PillHUDController : public QObject
 {
     Q_OBJECT
@@ -54,7 +54,7 @@ public:
 
 private:
     void stateDidChange();
-    void rebuildPanel();
+    void frameSwapped();
     void followVisibility();
     void fillPanel();
 
@@ -63,7 +63,9 @@ private:
     std::unique_ptr<PillWindow> m_panel;
     // Whether m_panel was made with a content factory.
     bool m_panelFilled = false;
+    // Whether the last state seen was an active one.
     bool m_wasActive = false;
+    bool m_markFrame = false;
     bool m_orderedFront = false;
     ContentFactory m_contentFactory;
     DesktopReader m_desktopReader = &PillHUDController::qtDesktop;

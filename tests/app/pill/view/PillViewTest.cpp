@@ -206,6 +206,27 @@ TEST_F(PillViewTest, PillSizeFollowsLandingAndTheMinimum)
     EXPECT_EQ(item("activeGlass")->property("glassStyle").toString(), QStringLiteral("pillPlain"));
 }
 
+// The view outlives a dictation: the next one's pill comes in at its own size, not growing out of
+// the dot the last one landed as.
+TEST_F(PillViewTest, TheNextDictationsPillStartsAtItsSize)
+{
+    model.setState(PillState::listening(false));
+    ASSERT_TRUE(load());
+    QQuickItem* pill = item("activePill");
+    const QSizeF listening = pill->size();
+    QTRY_VERIFY(pill->property("settled").toBool());
+    model.setState(PillState::landing());
+    QTRY_COMPARE(pill->width(), 40.0);
+    model.setState(PillState::idleDot());
+    QTRY_VERIFY(!pill->property("present").toBool());
+
+    model.setState(PillState::listening(false));
+    harness.settle();
+    EXPECT_EQ(pill->size(), listening);
+    // Once in, its changes of size animate again.
+    QTRY_VERIFY(pill->property("settled").toBool());
+}
+
 TEST_F(PillViewTest, WaveformStaysInsideItsFrameBesideALabel)
 {
     model.setState(PillState::listening(false));
@@ -923,30 +944,30 @@ TEST(PillHUDControllerTest, FirstWindowShowsTheRestingPillBeforeAnyDictation)
     EXPECT_TRUE(holdsBar(window->contentItem()));
 }
 
-// Every dictation gets a fresh window with fresh view state, but a QML engine made for each of
-// them would cost megabytes a dictation: the windows share the one the pill made.
-TEST(PillHUDControllerTest, EachDictationsFreshWindowDrawsWithTheSameEngine)
+// Every dictation draws in the one window and view, each rest with a resting pill of its own.
+TEST(PillHUDControllerTest, EveryDictationDrawsInTheOneWindow)
 {
     FakeClock clock;
     PillHUDController hud(std::make_shared<FakeWorkspace>());
     HudPill pill(hud, clock, {});
     hud.orderFront();
-    std::vector<PillWindow*> windows;
-    std::vector<QQmlEngine*> engines;
+    PillWindow* const window = hud.panel();
+    ASSERT_TRUE(window);
+    auto* const content = window->findChild<PillContent*>();
+    ASSERT_TRUE(content && content->view());
     for (int dictation = 0; dictation < 3; ++dictation) {
+        SCOPED_TRACE(dictation);
         pill.show(DictationPill::State::recording, {}, std::nullopt);
-        auto* content = hud.panel()->findChild<PillContent*>();
-        ASSERT_TRUE(content && content->view()) << dictation;
-        EXPECT_TRUE(hud.panel()->isVisible());
-        EXPECT_FALSE(hud.panel()->inputRect().isEmpty());
-        windows.push_back(hud.panel());
-        engines.push_back(&content->engine());
+        EXPECT_EQ(hud.panel(), window);
+        EXPECT_EQ(window->findChildren<PillContent*>().size(), 1);
+        EXPECT_EQ(window->findChild<PillContent*>(), content);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->inputRect().isEmpty());
+        EXPECT_EQ(content->restingPill(), nullptr);
         pill.show(DictationPill::State::idleDot, {}, std::nullopt);
-        EXPECT_TRUE(hud.panel()->findChild<PillContent*>()->restingPill());
+        EXPECT_TRUE(content->restingPill());
+        EXPECT_TRUE(window->isVisible());
     }
-    EXPECT_NE(windows[0], windows[1]);
-    EXPECT_NE(windows[1], windows[2]);
-    EXPECT_EQ(std::count(engines.begin(), engines.end(), engines.front()), 3);
 }
 
 // A native Wayland target's window shows in no window list, and Xwayland's idea of the
