@@ -211,6 +211,46 @@ TEST_F(PillWindowTest, WithoutACompositorTheWindowIsCutToWhatThePillDraws)
     EXPECT_EQ(probe.activeWindow(), fieldWindow);
 }
 
+// Without a compositor what the window's outline newly takes in holds nothing until the window
+// paints it: the resting bar after a dictation must be on screen, not the black X leaves there.
+TEST_F(PillWindowTest, WithoutACompositorTheBarShowsAgainAfterADictation)
+{
+    const QByteArray selection
+        = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(probe.display()));
+    if (XGetSelectionOwner(probe.display(), XInternAtom(probe.display(), selection, False)) != None)
+        GTEST_SKIP() << "a compositor runs";
+    PillHUDController controller(std::make_shared<X11Workspace>());
+    controller.setContentFactory(
+        [](PillWindow& window, PillModel& model) { PillContent::fill(window, model); });
+    controller.reposition();
+    controller.orderFront();
+    PillWindow* panel = controller.panel();
+    ASSERT_TRUE(waitFor([&] { return probe.isViewable(panel->winId()); }));
+    // The bar's middle as the screen shows it; the root under it is black.
+    const auto barOnScreen = [&] {
+        settle(800);
+        if (panel->drawnShapes().empty())
+            return false;
+        const QPoint at
+            = probe.position(panel->winId()) + panel->drawnShapes().front().rect.center().toPoint();
+        XImage* image
+            = XGetImage(probe.display(), probe.root(), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return (pixel & 0xFFFFFF) != 0;
+    };
+    EXPECT_TRUE(barOnScreen()) << "at the start";
+    for (const PillState& state : { PillState::listening(false), PillState::processing(),
+             PillState::landing(), PillState::success(3) }) {
+        controller.model().setState(state);
+        settle(500);
+    }
+    controller.model().setState(PillState::idleDot());
+    EXPECT_TRUE(barOnScreen()) << "after a dictation";
+}
+
 // The window manager's own word on what it supports, stood in for on the bare display: only one
 // that names itself and cannot keep a window above (wlroots' manager of Xwayland's windows,
 // sway's) is bypassed, and the pill then sits exactly where it is put, a utility window, which
