@@ -11,6 +11,7 @@
 // the meeting's seconds (60), the fourth the launches timed before all that (10).
 // LUMAVERT_BENCH_DICTATIONS_ONLY ends the run after the dictations' figures;
 // LUMAVERT_BENCH_SLOW_MS prints the log of each dictation slower than that.
+// LUMAVERT_BENCH_COMPOSITOR=1 runs xcompmgr beside openbox.
 
 #include "bench/BenchStats.h"
 #include "bench/FirstPixels.h"
@@ -716,7 +717,15 @@ int main(int argc, char** argv)
     QApplication qtApp(argc, argv);
     // Before any window: a desktop's window manager maps, stacks and focuses them.
     WindowManager windowManager;
-    printf("window manager: %s\n", windowManager.isReady() ? "openbox" : "none (openbox failed)");
+    // LUMAVERT_BENCH_COMPOSITOR=1: xcompmgr blends the windows, as a composited desktop does.
+    QProcess compositor;
+    if (qEnvironmentVariableIntValue("LUMAVERT_BENCH_COMPOSITOR") == 1) {
+        compositor.start(QStringLiteral("xcompmgr"), {});
+        spinUntil([] { return false; }, 500);
+    }
+    printf("window manager: %s; compositor: %s\n",
+        windowManager.isReady() ? "openbox" : "none (openbox failed)",
+        compositor.state() == QProcess::Running ? "xcompmgr" : "none");
     const int rounds = argc > 1 ? std::max(0, atoi(argv[1])) : 20;
     const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
     const int meetingSeconds = argc > 3 ? std::max(5, atoi(argv[3])) : 60;
@@ -806,6 +815,8 @@ int main(int argc, char** argv)
         KeychainStore::deleteKey(false);
         keepAlive.kill();
         keepAlive.waitForFinished();
+        compositor.terminate();
+        compositor.waitForFinished();
         return 0;
     };
     const qsizetype itemsBefore = watcher.items().size();
