@@ -36,8 +36,8 @@ HudPill::HudPill(
     PillHUDController& hud, Clock& clock, RestingPill::InputsReader inputs, QObject* parent)
     : HudPill(hud, parent)
 {
-    // The engine is made with the window's view, so that nothing of it is built before the pill
-    // first shows.
+    // One engine for every view: the pill's window gets a fresh one for each dictation. It is
+    // made with the first view, so that nothing of it is built before the pill shows.
     m_hud.setContentFactory(
         [this, &clock, inputs = std::move(inputs), engine = std::shared_ptr<QQmlEngine>()](
             PillWindow& window, PillModel& model) mutable {

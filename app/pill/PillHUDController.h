@@ -6,15 +6,17 @@
 #include "platform/Workspace.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace lumavert {
 
 // Owns the pill: its one model and the window that shows it at the bottom centre of the screen
 // the user works on. The dictation controller writes the model and calls reposition(); the
-// window is made once and kept, and every state only changes what it draws.
+// window is made once and kept; each move into an active state gives it a fresh view.
 class PillHUDController : public QObject
 {
     Q_OBJECT
@@ -57,6 +59,8 @@ private:
     void frameSwapped();
     void followVisibility();
     void fillPanel();
+    void fillWith(PillWindow& window);
+    void refillPanel();
 
     std::shared_ptr<Workspace> m_workspace;
     PillModel m_model;
@@ -66,6 +70,8 @@ private:
     // Whether the last state seen was an active one.
     bool m_wasActive = false;
     bool m_markFrame = false;
+    // What the factory put into the window, let go when it is filled anew.
+    std::vector<QPointer<QObject>> m_content;
     bool m_orderedFront = false;
     ContentFactory m_contentFactory;
     DesktopReader m_desktopReader = &PillHUDController::qtDesktop;

@@ -32,8 +32,9 @@ Item {
         Scale { origin.x: activePill.width / 2; origin.y: activePill.height; xScale: activePill.enterScale; yScale: activePill.enterScale },
         Translate { y: activePill.enterRise }
     ]
-    // A morph out of a message keeps its place; a fresh start enters, also in a view made
-    // while the pill is active. It leaves by fading.
+    // A morph out of a message keeps its place; a fresh start enters. It leaves by
+    // fading. The view is made afresh as the pill turns active, so it starts with
+    // the pill there and plays its entrance.
     PillPresence {
         id: activePresence
         shown: activePill.model.active
@@ -44,17 +45,9 @@ Item {
         snapshotMode: activePill.snapshotMode
     }
 
-    // Each coming in starts at its size, not from where the last dictation left it (the landing's
-    // dot); later changes of content animate.
+    // A new view starts at its size; later changes of content animate.
     property bool settled: false
-    readonly property bool present: activePresence.present
-    onPresentChanged: {
-        if (present)
-            settling.restart()
-        else
-            settled = false
-    }
-    Timer { id: settling; interval: 300; running: true; onTriggered: activePill.settled = activePill.present }
+    Timer { interval: 300; running: true; onTriggered: activePill.settled = true }
 
     Behavior on width { enabled: activePill.settled && !activePill.reduceMotion; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
     Behavior on height { enabled: activePill.settled && !activePill.reduceMotion; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }

@@ -17,8 +17,8 @@
 namespace lumavert {
 
 // The pill's view inside a pill window: the view model over the window's model, and the view,
-// whose drawn outline becomes the window's input region. Owned by the window; the QML engine is
-// shared by the windows given the same one.
+// whose drawn outline becomes the window's input region. Owned by the window; each new content
+// starts with fresh view state, and the QML engine is shared by the contents given the same one.
 class PillContent : public QObject
 {
     Q_OBJECT

@@ -128,15 +128,15 @@ TEST_F(PillWindowTest, AWindowShownAgainAtOnceKeepsItsPlaceAboveOnEveryDesktop)
 }
 
 // A window made anew for a dictation waits for the window manager's map before it can draw: the
-// one window is filled once and kept mapped through every state a dictation passes.
-TEST_F(PillWindowTest, KeepsItsOneWindowThroughEveryDictation)
+// one window stays mapped and gets a fresh view once on each move into an active state.
+TEST_F(PillWindowTest, KeepsItsOneWindowAndRefillsItOnEachMoveIntoAnActiveState)
 {
     int built = 0;
     PillHUDController controller(std::make_shared<X11Workspace>());
     controller.setContentFactory([&](PillWindow&, PillModel&) { ++built; });
     PillModel& model = controller.model();
 
-    // Not yet ordered front: the window that exists already is not filled yet.
+    // Not yet ordered front: never refilled, and the window that exists is not filled yet.
     model.setState(PillState::listening(false));
     model.setState(PillState::idleDot());
     EXPECT_EQ(built, 0);
@@ -148,18 +148,30 @@ TEST_F(PillWindowTest, KeepsItsOneWindowThroughEveryDictation)
     const unsigned long id = window->winId();
     ASSERT_TRUE(waitFor([&] { return probe.isViewable(id); }));
     const QRect geometry = window->geometry();
-    for (const PillState& state :
-        { PillState::listening(false), PillState::processing(), PillState::landing(),
-            PillState::success(3), PillState::listening(true), PillState::listening(false),
-            PillState::error("Offline"), PillState::processing(), PillState::idleDot() }) {
-        model.setState(state);
+    const struct
+    {
+        PillState state;
+        int built;
+    } steps[] = {
+        { PillState::listening(false), 2 },
+        { PillState::processing(), 2 },
+        { PillState::landing(), 2 },
+        { PillState::success(3), 2 },
+        { PillState::listening(true), 3 },
+        { PillState::listening(false), 3 },
+        { PillState::error("Offline"), 3 },
+        { PillState::processing(), 4 },
+        { PillState::idleDot(), 4 },
+    };
+    for (const auto& step : steps) {
+        model.setState(step.state);
         settle(50);
-        SCOPED_TRACE(int(state.kind()));
+        SCOPED_TRACE(int(step.state.kind()));
+        EXPECT_EQ(built, step.built);
         EXPECT_EQ(controller.panel(), window);
         EXPECT_TRUE(probe.isViewable(id));
         EXPECT_EQ(window->geometry(), geometry);
     }
-    EXPECT_EQ(built, 1);
     settle(300);
     EXPECT_EQ(probe.activeWindow(), fieldWindow);
 }

@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QSet>
@@ -204,27 +205,6 @@ TEST_F(PillViewTest, PillSizeFollowsLandingAndTheMinimum)
     QTRY_COMPARE(pill->width(), 40.0);
     QTRY_COMPARE(pill->height(), 8.0);
     EXPECT_EQ(item("activeGlass")->property("glassStyle").toString(), QStringLiteral("pillPlain"));
-}
-
-// The view outlives a dictation: the next one's pill comes in at its own size, not growing out of
-// the dot the last one landed as.
-TEST_F(PillViewTest, TheNextDictationsPillStartsAtItsSize)
-{
-    model.setState(PillState::listening(false));
-    ASSERT_TRUE(load());
-    QQuickItem* pill = item("activePill");
-    const QSizeF listening = pill->size();
-    QTRY_VERIFY(pill->property("settled").toBool());
-    model.setState(PillState::landing());
-    QTRY_COMPARE(pill->width(), 40.0);
-    model.setState(PillState::idleDot());
-    QTRY_VERIFY(!pill->property("present").toBool());
-
-    model.setState(PillState::listening(false));
-    harness.settle();
-    EXPECT_EQ(pill->size(), listening);
-    // Once in, its changes of size animate again.
-    QTRY_VERIFY(pill->property("settled").toBool());
 }
 
 TEST_F(PillViewTest, WaveformStaysInsideItsFrameBesideALabel)
@@ -944,8 +924,9 @@ TEST(PillHUDControllerTest, FirstWindowShowsTheRestingPillBeforeAnyDictation)
     EXPECT_TRUE(holdsBar(window->contentItem()));
 }
 
-// Every dictation draws in the one window and view, each rest with a resting pill of its own.
-TEST(PillHUDControllerTest, EveryDictationDrawsInTheOneWindow)
+// Every dictation draws in the one window with a fresh view (fresh view state), but a QML engine
+// made for each of them would cost megabytes a dictation: the views share the one the pill made.
+TEST(PillHUDControllerTest, EveryDictationDrawsAFreshViewInTheOneWindow)
 {
     FakeClock clock;
     PillHUDController hud(std::make_shared<FakeWorkspace>());
@@ -953,21 +934,26 @@ TEST(PillHUDControllerTest, EveryDictationDrawsInTheOneWindow)
     hud.orderFront();
     PillWindow* const window = hud.panel();
     ASSERT_TRUE(window);
-    auto* const content = window->findChild<PillContent*>();
-    ASSERT_TRUE(content && content->view());
+    std::vector<QPointer<PillContent>> contents;
+    std::vector<QQmlEngine*> engines;
     for (int dictation = 0; dictation < 3; ++dictation) {
         SCOPED_TRACE(dictation);
         pill.show(DictationPill::State::recording, {}, std::nullopt);
         EXPECT_EQ(hud.panel(), window);
-        EXPECT_EQ(window->findChildren<PillContent*>().size(), 1);
-        EXPECT_EQ(window->findChild<PillContent*>(), content);
+        // The last view is gone, not left drawing under the new one.
+        ASSERT_EQ(window->findChildren<PillContent*>().size(), 1);
+        auto* content = window->findChild<PillContent*>();
+        ASSERT_TRUE(content && content->view());
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(window->inputRect().isEmpty());
-        EXPECT_EQ(content->restingPill(), nullptr);
+        contents.emplace_back(content);
+        engines.push_back(&content->engine());
         pill.show(DictationPill::State::idleDot, {}, std::nullopt);
         EXPECT_TRUE(content->restingPill());
         EXPECT_TRUE(window->isVisible());
     }
+    EXPECT_TRUE(!contents[0] && !contents[1] && contents[2]);
+    EXPECT_EQ(std::count(engines.begin(), engines.end(), engines.front()), 3);
 }
 
 // A native Wayland target's window shows in no window list, and Xwayland's idea of the
