@@ -27,7 +27,7 @@ std::unique_ptr<PillWindow> PillHUDController::makePanel()
     auto window = std::make_unique<PillWindow>();
     connect(window.get(), &QQuickWindow::frameSwapped, this, &PillHUDController::frameSwapped);
     if (m_contentFactory)
-        fillWith(*window);
+        m_contentFactory(*window, m_model);
     return window;
 }
 
@@ -42,29 +42,16 @@ void PillHUDController::fillPanel()
 {
     // The window made before there was a factory would stay empty until the pill turns active.
     if (m_panel && !m_panelFilled && m_contentFactory) {
-        fillWith(*m_panel);
+        m_contentFactory(*m_panel, m_model);
         m_panelFilled = true;
     }
-}
-
-void PillHUDController::fillWith(PillWindow& window)
-{
-    const QObjectList before = window.children();
-    m_contentFactory(window, m_model);
-    m_content.clear();
-    for (QObject* child : window.children())
-        if (!before.contains(child))
-            m_content.emplace_back(child);
 }
 
 void PillHUDController::refillPanel()
 {
     if (!m_contentFactory)
         return;
-    // The last view goes first, so that it stops observing the model.
-    for (const QPointer<QObject>& content : std::exchange(m_content, {}))
-        delete content.data();
-    fillWith(*m_panel);
+    m_contentFactory(*m_panel, m_model);
     m_panelFilled = true;
 }
 
@@ -122,9 +109,9 @@ void PillHUDController::followVisibility()
 void PillHUDController::stateDidChange()
 {
     const bool active = m_model.state().isActive();
-    // Once per move from a result or resting state into an active one, and only when shown: a
-    // fresh view in the same window. A window made anew would wait for the window manager's map
-    // and a first draw after it, where a shown one draws within a frame.
+    // Once per move from a result or resting state into an active one, and only when shown, the
+    // factory gets the window again to start the view afresh. A window made anew would wait for
+    // the window manager's map and a first draw after it, where a shown one draws within a frame.
     if (active && !m_wasActive && m_panel && m_panel->isVisible()) {
         refillPanel();
         // What a person sees of a key-down is the first frame after it: marked for the bench.

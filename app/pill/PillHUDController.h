@@ -6,23 +6,22 @@
 #include "platform/Workspace.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace lumavert {
 
 // Owns the pill: its one model and the window that shows it at the bottom centre of the screen
 // the user works on. The dictation controller writes the model and calls reposition(); the
-// window is made once and kept; each move into an active state gives it a fresh view.
+// window is made once and kept; each move into an active state starts its view afresh.
 class PillHUDController : public QObject
 {
     Q_OBJECT
 
 public:
-    // Fills a new window with the pill's view over the model.
+    // Fills a new window with the pill's view over the model; given a filled window again (on
+    // each move into an active state), starts its view afresh.
     using ContentFactory = std::function<void(PillWindow& window, PillModel& model)>;
     // The screens and the mouse, read when the pill is placed.
     using DesktopReader = std::function<PillPlacement::Desktop()>;
@@ -59,7 +58,6 @@ private:
     void frameSwapped();
     void followVisibility();
     void fillPanel();
-    void fillWith(PillWindow& window);
     void refillPanel();
 
     std::shared_ptr<Workspace> m_workspace;
@@ -70,8 +68,6 @@ private:
     // Whether the last state seen was an active one.
     bool m_wasActive = false;
     bool m_markFrame = false;
-    // What the factory put into the window, let go when it is filled anew.
-    std::vector<QPointer<QObject>> m_content;
     bool m_orderedFront = false;
     ContentFactory m_contentFactory;
     DesktopReader m_desktopReader = &PillHUDController::qtDesktop;

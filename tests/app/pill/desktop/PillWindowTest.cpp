@@ -128,15 +128,15 @@ TEST_F(PillWindowTest, AWindowShownAgainAtOnceKeepsItsPlaceAboveOnEveryDesktop)
 }
 
 // A window made anew for a dictation waits for the window manager's map before it can draw: the
-// one window stays mapped and gets a fresh view once on each move into an active state.
-TEST_F(PillWindowTest, KeepsItsOneWindowAndRefillsItOnEachMoveIntoAnActiveState)
+// one window stays mapped, and its view starts afresh once on each move into an active state.
+TEST_F(PillWindowTest, KeepsItsOneWindowAndRenewsItsViewOnEachMoveIntoAnActiveState)
 {
     int built = 0;
     PillHUDController controller(std::make_shared<X11Workspace>());
     controller.setContentFactory([&](PillWindow&, PillModel&) { ++built; });
     PillModel& model = controller.model();
 
-    // Not yet ordered front: never refilled, and the window that exists is not filled yet.
+    // Not yet ordered front: never renewed, and the window that exists is not filled yet.
     model.setState(PillState::listening(false));
     model.setState(PillState::idleDot());
     EXPECT_EQ(built, 0);

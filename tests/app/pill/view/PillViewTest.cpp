@@ -924,9 +924,9 @@ TEST(PillHUDControllerTest, FirstWindowShowsTheRestingPillBeforeAnyDictation)
     EXPECT_TRUE(holdsBar(window->contentItem()));
 }
 
-// Every dictation draws in the one window with a fresh view (fresh view state), but a QML engine
-// made for each of them would cost megabytes a dictation: the views share the one the pill made.
-TEST(PillHUDControllerTest, EveryDictationDrawsAFreshViewInTheOneWindow)
+// Every dictation draws in the one window and view, with a fresh view model: what the last one
+// left (its look, its label) must not show in the next.
+TEST(PillHUDControllerTest, EveryDictationDrawsWithAFreshViewModelInTheOneWindow)
 {
     FakeClock clock;
     PillHUDController hud(std::make_shared<FakeWorkspace>());
@@ -934,26 +934,24 @@ TEST(PillHUDControllerTest, EveryDictationDrawsAFreshViewInTheOneWindow)
     hud.orderFront();
     PillWindow* const window = hud.panel();
     ASSERT_TRUE(window);
-    std::vector<QPointer<PillContent>> contents;
-    std::vector<QQmlEngine*> engines;
+    auto* const content = window->findChild<PillContent*>();
+    ASSERT_TRUE(content && content->view());
+    std::vector<QPointer<PillViewModel>> viewModels;
     for (int dictation = 0; dictation < 3; ++dictation) {
         SCOPED_TRACE(dictation);
         pill.show(DictationPill::State::recording, {}, std::nullopt);
         EXPECT_EQ(hud.panel(), window);
-        // The last view is gone, not left drawing under the new one.
         ASSERT_EQ(window->findChildren<PillContent*>().size(), 1);
-        auto* content = window->findChild<PillContent*>();
-        ASSERT_TRUE(content && content->view());
+        EXPECT_EQ(window->findChild<PillContent*>(), content);
+        EXPECT_EQ(content->view()->property("viewModel").value<QObject*>(), &content->viewModel());
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(window->inputRect().isEmpty());
-        contents.emplace_back(content);
-        engines.push_back(&content->engine());
+        viewModels.emplace_back(&content->viewModel());
         pill.show(DictationPill::State::idleDot, {}, std::nullopt);
         EXPECT_TRUE(content->restingPill());
         EXPECT_TRUE(window->isVisible());
     }
-    EXPECT_TRUE(!contents[0] && !contents[1] && contents[2]);
-    EXPECT_EQ(std::count(engines.begin(), engines.end(), engines.front()), 3);
+    EXPECT_TRUE(!viewModels[0] && !viewModels[1] && viewModels[2]);
 }
 
 // A native Wayland target's window shows in no window list, and Xwayland's idea of the
