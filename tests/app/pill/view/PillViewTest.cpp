@@ -207,6 +207,27 @@ TEST_F(PillViewTest, PillSizeFollowsLandingAndTheMinimum)
     EXPECT_EQ(item("activeGlass")->property("glassStyle").toString(), QStringLiteral("pillPlain"));
 }
 
+// The view outlives a dictation: the next one's pill comes in at its own size, not growing out of
+// the dot the last one landed as.
+TEST_F(PillViewTest, TheNextDictationsPillStartsAtItsSize)
+{
+    model.setState(PillState::listening(false));
+    ASSERT_TRUE(load());
+    QQuickItem* pill = item("activePill");
+    const QSizeF listening = pill->size();
+    QTRY_VERIFY(pill->property("settled").toBool());
+    model.setState(PillState::landing());
+    QTRY_COMPARE(pill->width(), 40.0);
+    model.setState(PillState::idleDot());
+    QTRY_VERIFY(!pill->isVisible());
+
+    model.setState(PillState::listening(false));
+    harness.settle();
+    EXPECT_EQ(pill->size(), listening);
+    // Once in, its changes of size animate again.
+    QTRY_VERIFY(pill->property("settled").toBool());
+}
+
 TEST_F(PillViewTest, WaveformStaysInsideItsFrameBesideALabel)
 {
     model.setState(PillState::listening(false));
