@@ -1,7 +1,9 @@
 // The real lumavert executable on the private desktop, as a person runs it all day: start-up to
 // the tray icon registered, idle memory and CPU over a minute after start-up and again after a
 // run of dictations, key-up to text in a GTK entry with an instant fake server, and key-down to
-// the first microphone frame, cold (the first capture after launch) and warm (the others).
+// the first microphone frame, cold (the first capture after launch) and warm (the others), and
+// key-down to the pill's first pixels beside a bare window's. Openbox manages the windows
+// throughout, as a desktop does.
 // Then a day's other roads (every page opened by its link, a voice note opened with the
 // application, a meeting taken beside a call, with its capture CPU per hour of recording) and the
 // idle figures once more. Run under scripts/desktop-session; the first argument is the number of
@@ -9,8 +11,10 @@
 // the meeting's seconds (60), the fourth the launches timed before all that (10).
 // LUMAVERT_BENCH_DICTATIONS_ONLY ends the run after the dictations' figures;
 // LUMAVERT_BENCH_SLOW_MS prints the log of each dictation slower than that.
+// LUMAVERT_BENCH_COMPOSITOR=1 runs xcompmgr beside openbox.
 
 #include "bench/BenchStats.h"
+#include "bench/FirstPixels.h"
 #include "bench/ThreadTimes.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/meetings/Meeting.h"
@@ -50,6 +54,7 @@ using namespace lumavert::test;
 
 namespace {
 
+using lumavert::bench::FirstPixels;
 using lumavert::bench::loadAverages;
 using lumavert::bench::monotonicMs;
 using lumavert::bench::percentile;
@@ -618,6 +623,89 @@ void printStartup(const StartupRounds& rounds)
     print("launches that open the main window", rounds.person);
 }
 
+// Key-down to the first pixels of the floor: a shown window of the pill's kind that changes only
+// what it draws. The first round after its launch is the cold one.
+struct PixelRounds
+{
+    std::vector<double> cold, warm;
+    // The first frame the application drew after the key, by its own log.
+    std::vector<double> coldFrame, warmFrame;
+    int restDraws = 0;
+    int missed = 0;
+};
+
+// Waits for 300 ms without a draw (the last dictation's pill may still be leaving), for at most
+// 10 s; false when the window never stopped drawing. Armed for the next draw.
+bool untilQuiet(FirstPixels& pixels)
+{
+    const auto start = SteadyClock::now();
+    for (;;) {
+        pixels.arm();
+        spinUntil([] { return false; }, 300);
+        if (!pixels.drewSinceArm())
+            return true;
+        if (msSince(start) > 10000) {
+            pixels.arm();
+            return false;
+        }
+    }
+}
+
+PixelRounds pillFloorRounds(XTestKey& key, int rounds)
+{
+    PixelRounds figures;
+    QProcess floor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    floor.setProcessEnvironment(environment);
+    floor.start(QStringLiteral(LUMAVERT_PILL_FLOOR), {});
+    QByteArray said;
+    if (!spinUntil(
+            [&] {
+                said += floor.readAllStandardOutput();
+                return said.contains("shown");
+            },
+            30000)) {
+        fprintf(stderr, "the pill floor program did not show its window\n");
+        return figures;
+    }
+    FirstPixels pixels("pill floor");
+    for (int round = 0; round < rounds; ++round) {
+        if (!untilQuiet(pixels))
+            ++figures.restDraws;
+        const auto keyDown = SteadyClock::now();
+        key.set(true);
+        const std::optional<double> drawn = pixels.waitForDraw(keyDown, 2000);
+        if (drawn)
+            (round == 0 ? figures.cold : figures.warm).push_back(*drawn);
+        else
+            ++figures.missed;
+        spinUntil([] { return false; }, 100);
+        key.set(false);
+    }
+    floor.terminate();
+    floor.waitForFinished();
+    return figures;
+}
+
+void printPixels(const PixelRounds& app, const PixelRounds& floor, bool managed)
+{
+    printf("key-down to the pill's first pixels (XDamage; goal: warm p50 <= 16 ms, p99 <= 33 ms, "
+           "cold <= 60 ms; floor: a shown window of its kind changing what it draws; window "
+           "manager %s):\n",
+        managed ? "openbox" : "none");
+    printStage("cold (first after launch)", app.cold);
+    printStage("warm", app.warm);
+    printStage("frame swapped, cold (log)", app.coldFrame);
+    printStage("frame swapped, warm (log)", app.warmFrame);
+    printStage("floor: cold", floor.cold);
+    printStage("floor: warm", floor.warm);
+    printf("  rounds whose window kept drawing for 10 s before the key: app %d, floor %d; rounds "
+           "with no draw "
+           "within 2 s: app %d, floor %d\n",
+        app.restDraws, floor.restDraws, app.missed, floor.missed);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -627,6 +715,17 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication qtApp(argc, argv);
+    // Before any window: a desktop's window manager maps, stacks and focuses them.
+    WindowManager windowManager;
+    // LUMAVERT_BENCH_COMPOSITOR=1: xcompmgr blends the windows, as a composited desktop does.
+    QProcess compositor;
+    if (qEnvironmentVariableIntValue("LUMAVERT_BENCH_COMPOSITOR") == 1) {
+        compositor.start(QStringLiteral("xcompmgr"), {});
+        spinUntil([] { return false; }, 500);
+    }
+    printf("window manager: %s; compositor: %s\n",
+        windowManager.isReady() ? "openbox" : "none (openbox failed)",
+        compositor.state() == QProcess::Running ? "xcompmgr" : "none");
     const int rounds = argc > 1 ? std::max(0, atoi(argv[1])) : 20;
     const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
     const int meetingSeconds = argc > 3 ? std::max(5, atoi(argv[3])) : 60;
@@ -674,6 +773,11 @@ int main(int argc, char** argv)
     // Each line stamped with the monotonic clock, for the stages after key-up.
     qputenv("QT_MESSAGE_PATTERN", "%{time boot} %{if-category}%{category}: %{endif}%{message}");
     printStartup(startupRounds(home, watcher, launches));
+    // Before the application runs, which would dictate on the same key.
+    const PixelRounds floorPixels = [&] {
+        XTestKey floorKey(XK_Control_R);
+        return pillFloorRounds(floorKey, std::max(rounds, 2));
+    }();
     std::vector<KeyUpStage> stages = keyUpStages();
     std::vector<double> untilText;
 
@@ -711,6 +815,8 @@ int main(int argc, char** argv)
         KeychainStore::deleteKey(false);
         keepAlive.kill();
         keepAlive.waitForFinished();
+        compositor.terminate();
+        compositor.waitForFinished();
         return 0;
     };
     const qsizetype itemsBefore = watcher.items().size();
@@ -747,6 +853,8 @@ int main(int argc, char** argv)
     std::vector<KeyUpStage> downStages = keyDownStages();
     static const QRegularExpression captureStart(QStringLiteral("capture start: ([0-9.]+)ms"));
     std::vector<double> engineStart;
+    PixelRounds pillPixels;
+    FirstPixels pill("Lumavert bar");
     for (int round = 0; round < rounds; ++round) {
         // The launches before took the focus with their main windows, and without a window
         // manager the floor's window took it as it showed; without it the text goes by a paste
@@ -754,10 +862,15 @@ int main(int argc, char** argv)
         if (!field.focus())
             fprintf(stderr, "round %d: the GTK entry did not take the focus back\n", round);
         field.ask(QStringLiteral("set  0"));
-        spinUntil([] { return false; }, 300);
+        if (!untilQuiet(pill))
+            ++pillPixels.restDraws;
         const qsizetype from = app.log().size();
         const auto keyDown = SteadyClock::now();
         key.set(true);
+        if (const std::optional<double> drawn = pill.waitForDraw(keyDown, 2000))
+            (round == 0 ? pillPixels.cold : pillPixels.warm).push_back(*drawn);
+        else
+            ++pillPixels.missed;
         // The line is written as the first frame arrives; read within the 10 ms of a turn.
         std::optional<double> frame;
         spinUntil(
@@ -776,6 +889,10 @@ int main(int argc, char** argv)
             if (const auto at = stampOf(log, QStringLiteral("first buffer: "), from))
                 frame = std::max(0.0, *at - monotonicMs(keyDown));
             (round == 0 ? coldFrame : warmFrame).push_back(*frame);
+            if (const auto drawn
+                = stampOf(log, QStringLiteral("pill: first frame since turning active"), from))
+                (round == 0 ? pillPixels.coldFrame : pillPixels.warmFrame)
+                    .push_back(std::max(0.0, *drawn - monotonicMs(keyDown)));
             if (const auto started = captureStart.match(log, from); started.hasMatch() && round > 0)
                 engineStart.push_back(started.captured(1).toDouble());
             double previous = monotonicMs(keyDown);
@@ -860,6 +977,7 @@ int main(int argc, char** argv)
         printStage(stage.name, stage.ms);
     printStage("  of which the engine's start", engineStart);
     printStage("floor: engine start to buffer", engineFrame);
+    printPixels(pillPixels, floorPixels, windowManager.isReady());
     if (qEnvironmentVariableIsSet("LUMAVERT_BENCH_DICTATIONS_ONLY"))
         return finish();
     idleFigures("after the dictations", app.pid(), idleSeconds);
@@ -871,8 +989,7 @@ int main(int argc, char** argv)
     printMemory("after a day's roads", app.pid(), memoryFloor.processId());
     restFigures("after a day's roads", app.pid(), memoryFloor.processId(), idleSeconds);
     // The page left open may move (the agent's orb turns while shown); minimized, nothing should.
-    // Bare Xvfb minimizes nothing: a window manager takes the windows over for this last figure.
-    WindowManager windowManager;
+    // Bare Xvfb minimizes nothing: without the window manager the windows stay shown.
     if (!windowManager.isReady())
         fprintf(stderr, "no window manager (openbox): the windows stay shown\n");
     runProgram(QStringLiteral("sh"),

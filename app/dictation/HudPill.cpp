@@ -36,11 +36,15 @@ HudPill::HudPill(
     PillHUDController& hud, Clock& clock, RestingPill::InputsReader inputs, QObject* parent)
     : HudPill(hud, parent)
 {
-    // One engine for every window: the pill's window is made anew for each dictation. It is
-    // made with the first window's view, so that nothing of it is built before the pill shows.
+    // One view in the one window, with a fresh view model for each dictation. The engine is made
+    // with the view, so that nothing of it is built before the pill first shows.
     m_hud.setContentFactory(
         [this, &clock, inputs = std::move(inputs), engine = std::shared_ptr<QQmlEngine>()](
             PillWindow& window, PillModel& model) mutable {
+            if (auto* kept = window.findChild<PillContent*>()) {
+                kept->renew();
+                return;
+            }
             if (!engine)
                 engine = PillContent::makeEngine();
             if (PillContent* content = PillContent::fill(window, model, clock, inputs, engine))

@@ -1,8 +1,12 @@
 #include "app/pill/PillHUDController.h"
 
+#include "core/base/Log.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <utility>
 
 namespace lumavert {
 
@@ -21,6 +25,7 @@ PillHUDController::~PillHUDController() = default;
 std::unique_ptr<PillWindow> PillHUDController::makePanel()
 {
     auto window = std::make_unique<PillWindow>();
+    connect(window.get(), &QQuickWindow::frameSwapped, this, &PillHUDController::frameSwapped);
     if (m_contentFactory)
         m_contentFactory(*window, m_model);
     return window;
@@ -40,6 +45,14 @@ void PillHUDController::fillPanel()
         m_contentFactory(*m_panel, m_model);
         m_panelFilled = true;
     }
+}
+
+void PillHUDController::refillPanel()
+{
+    if (!m_contentFactory)
+        return;
+    m_contentFactory(*m_panel, m_model);
+    m_panelFilled = true;
 }
 
 PillPlacement::Desktop PillHUDController::qtDesktop()
@@ -95,29 +108,24 @@ void PillHUDController::followVisibility()
 
 void PillHUDController::stateDidChange()
 {
-    if (!m_model.state().isActive()) {
-        m_wasActive = false;
-        followVisibility();
-        return;
+    const bool active = m_model.state().isActive();
+    // Once per move from a result or resting state into an active one, and only when shown, the
+    // factory gets the window again to start the view afresh. A window made anew would wait for
+    // the window manager's map and a first draw after it, where a shown one draws within a frame.
+    if (active && !m_wasActive && m_panel && m_panel->isVisible()) {
+        refillPanel();
+        // What a person sees of a key-down is the first frame after it: marked for the bench.
+        m_markFrame = true;
     }
-    // Once per move from a result or resting state into an active one, and only when shown.
-    if (!m_wasActive && m_panel && m_panel->isVisible())
-        rebuildPanel();
-    m_wasActive = true;
+    m_wasActive = active;
     followVisibility();
 }
 
-void PillHUDController::rebuildPanel()
+void PillHUDController::frameSwapped()
 {
-    std::unique_ptr<PillWindow> fresh = makePanel();
-    m_panelFilled = bool(m_contentFactory);
-    fresh->setGeometry(m_panel->geometry());
-    fresh->setInputRect(m_panel->inputRect());
-    fresh->showWithoutActivating();
-    std::unique_ptr<PillWindow> old = std::exchange(m_panel, std::move(fresh));
-    old->hide();
-    // Its scene stops observing the model with it.
-    old.reset();
+    if (!std::exchange(m_markFrame, false))
+        return;
+    qCInfo(Log::ui(), "pill: first frame since turning active");
 }
 
 } // namespace lumavert

@@ -14,13 +14,14 @@ namespace lumavert {
 
 // Owns the pill: its one model and the window that shows it at the bottom centre of the screen
 // the user works on. The dictation controller writes the model and calls reposition(); the
-// window is replaced by a fresh one each time the pill turns active.
+// window is made once and kept; each move into an active state starts its view afresh.
 class PillHUDController : public QObject
 {
     Q_OBJECT
 
 public:
-    // Fills a new window with the pill's view over the model.
+    // Fills a new window with the pill's view over the model; given a filled window again (on
+    // each move into an active state), starts its view afresh.
     using ContentFactory = std::function<void(PillWindow& window, PillModel& model)>;
     // The screens and the mouse, read when the pill is placed.
     using DesktopReader = std::function<PillPlacement::Desktop()>;
@@ -54,16 +55,19 @@ public:
 
 private:
     void stateDidChange();
-    void rebuildPanel();
+    void frameSwapped();
     void followVisibility();
     void fillPanel();
+    void refillPanel();
 
     std::shared_ptr<Workspace> m_workspace;
     PillModel m_model;
     std::unique_ptr<PillWindow> m_panel;
     // Whether m_panel was made with a content factory.
     bool m_panelFilled = false;
+    // Whether the last state seen was an active one.
     bool m_wasActive = false;
+    bool m_markFrame = false;
     bool m_orderedFront = false;
     ContentFactory m_contentFactory;
     DesktopReader m_desktopReader = &PillHUDController::qtDesktop;

@@ -32,9 +32,8 @@ Item {
         Scale { origin.x: activePill.width / 2; origin.y: activePill.height; xScale: activePill.enterScale; yScale: activePill.enterScale },
         Translate { y: activePill.enterRise }
     ]
-    // A morph out of a message keeps its place; a fresh start enters. It leaves by
-    // fading. The window is made afresh as the pill turns active, so the view starts
-    // with the pill there and plays its entrance.
+    // A morph out of a message keeps its place; a fresh start enters, also in a view made
+    // while the pill is active. It leaves by fading.
     PillPresence {
         id: activePresence
         shown: activePill.model.active
@@ -45,9 +44,17 @@ Item {
         snapshotMode: activePill.snapshotMode
     }
 
-    // A new window starts at its size; later changes of content animate.
+    // Each move into an active state starts at its size, not from what the last state left (the
+    // landing's dot, a hint's width); later changes of content animate.
     property bool settled: false
-    Timer { interval: 300; running: true; onTriggered: activePill.settled = true }
+    readonly property bool active: activePill.model.active
+    onActiveChanged: {
+        if (!active)
+            return
+        settled = false
+        settling.restart()
+    }
+    Timer { id: settling; interval: 300; running: true; onTriggered: activePill.settled = true }
 
     Behavior on width { enabled: activePill.settled && !activePill.reduceMotion; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
     Behavior on height { enabled: activePill.settled && !activePill.reduceMotion; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }

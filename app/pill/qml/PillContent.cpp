@@ -8,6 +8,8 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <utility>
+
 Q_IMPORT_QML_PLUGIN(Lumavert_PillPlugin)
 
 namespace lumavert {
@@ -144,6 +146,13 @@ void PillContent::followMeeting()
     m_island = meeting ? new MeetingIsland(m_clock, model->since(), m_islandSource, this) : nullptr;
     m_view->setProperty("meetingIsland", QVariant::fromValue<QObject*>(m_island.data()));
     delete old;
+}
+
+void PillContent::renew()
+{
+    auto* fresh = new PillViewModel(*m_viewModel->model(), m_clock, this);
+    m_view->setProperty("viewModel", QVariant::fromValue<QObject*>(fresh));
+    delete std::exchange(m_viewModel, fresh);
 }
 
 void PillContent::setMeetingIslandSource(MeetingIslandSource* source)

@@ -17,8 +17,8 @@
 namespace lumavert {
 
 // The pill's view inside a pill window: the view model over the window's model, and the view,
-// whose drawn outline becomes the window's input region. Owned by the window, so a rebuilt window
-// starts with fresh view state; the QML engine is shared by the windows given the same one.
+// whose drawn outline becomes the window's input region. Owned by the window; renewed for each
+// dictation. The QML engine is shared by the contents given the same one.
 class PillContent : public QObject
 {
     Q_OBJECT
@@ -45,6 +45,8 @@ public:
     MeetingIsland* meetingIsland() const { return m_island; }
     // What islands read of the recording, from now on (the current one too).
     void setMeetingIslandSource(MeetingIslandSource* source);
+    // A fresh view model under the same view: what the last dictation left is forgotten.
+    void renew();
 
 private:
     PillContent(PillWindow& window, PillModel& model, Clock& clock,

@@ -127,14 +127,16 @@ TEST_F(PillWindowTest, AWindowShownAgainAtOnceKeepsItsPlaceAboveOnEveryDesktop)
     }
 }
 
-TEST_F(PillWindowTest, RebuildsOnceOnEachMoveIntoAnActiveState)
+// A window made anew for a dictation waits for the window manager's map before it can draw: the
+// one window stays mapped, and its view starts afresh once on each move into an active state.
+TEST_F(PillWindowTest, KeepsItsOneWindowAndRenewsItsViewOnEachMoveIntoAnActiveState)
 {
     int built = 0;
     PillHUDController controller(std::make_shared<X11Workspace>());
     controller.setContentFactory([&](PillWindow&, PillModel&) { ++built; });
     PillModel& model = controller.model();
 
-    // Hidden panel: never rebuilt, and the window that exists already is not filled yet.
+    // Not yet ordered front: never renewed, and the window that exists is not filled yet.
     model.setState(PillState::listening(false));
     model.setState(PillState::idleDot());
     EXPECT_EQ(built, 0);
@@ -142,8 +144,10 @@ TEST_F(PillWindowTest, RebuildsOnceOnEachMoveIntoAnActiveState)
     // Ordered front, it is filled once and shown.
     controller.orderFront();
     EXPECT_EQ(built, 1);
-    ASSERT_TRUE(waitFor([&] { return probe.isViewable(controller.panel()->winId()); }));
-    const QRect geometry = controller.panel()->geometry();
+    PillWindow* const window = controller.panel();
+    const unsigned long id = window->winId();
+    ASSERT_TRUE(waitFor([&] { return probe.isViewable(id); }));
+    const QRect geometry = window->geometry();
     const struct
     {
         PillState state;
@@ -157,12 +161,16 @@ TEST_F(PillWindowTest, RebuildsOnceOnEachMoveIntoAnActiveState)
         { PillState::listening(false), 3 },
         { PillState::error("Offline"), 3 },
         { PillState::processing(), 4 },
+        { PillState::idleDot(), 4 },
     };
     for (const auto& step : steps) {
         model.setState(step.state);
-        EXPECT_EQ(built, step.built) << int(step.state.kind());
-        EXPECT_TRUE(controller.panel()->isVisible());
-        EXPECT_EQ(controller.panel()->geometry(), geometry);
+        settle(50);
+        SCOPED_TRACE(int(step.state.kind()));
+        EXPECT_EQ(built, step.built);
+        EXPECT_EQ(controller.panel(), window);
+        EXPECT_TRUE(probe.isViewable(id));
+        EXPECT_EQ(window->geometry(), geometry);
     }
     settle(300);
     EXPECT_EQ(probe.activeWindow(), fieldWindow);
@@ -213,6 +221,46 @@ TEST_F(PillWindowTest, WithoutACompositorTheWindowIsCutToWhatThePillDraws)
     for (const auto& c : cases)
         EXPECT_EQ(outline.contains(c.point), c.kept) << c.where;
     EXPECT_EQ(probe.activeWindow(), fieldWindow);
+}
+
+// Without a compositor what the window's outline newly takes in holds nothing until the window
+// paints it: the resting bar after a dictation must be on screen, not the black X leaves there.
+TEST_F(PillWindowTest, WithoutACompositorTheBarShowsAgainAfterADictation)
+{
+    const QByteArray selection
+        = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(probe.display()));
+    if (XGetSelectionOwner(probe.display(), XInternAtom(probe.display(), selection, False)) != None)
+        GTEST_SKIP() << "a compositor runs";
+    PillHUDController controller(std::make_shared<X11Workspace>());
+    controller.setContentFactory(
+        [](PillWindow& window, PillModel& model) { PillContent::fill(window, model); });
+    controller.reposition();
+    controller.orderFront();
+    PillWindow* panel = controller.panel();
+    ASSERT_TRUE(waitFor([&] { return probe.isViewable(panel->winId()); }));
+    // The bar's middle as the screen shows it; the root under it is black.
+    const auto barOnScreen = [&] {
+        settle(800);
+        if (panel->drawnShapes().empty())
+            return false;
+        const QPoint at
+            = probe.position(panel->winId()) + panel->drawnShapes().front().rect.center().toPoint();
+        XImage* image
+            = XGetImage(probe.display(), probe.root(), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return (pixel & 0xFFFFFF) != 0;
+    };
+    EXPECT_TRUE(barOnScreen()) << "at the start";
+    for (const PillState& state : { PillState::listening(false), PillState::processing(),
+             PillState::landing(), PillState::success(3) }) {
+        controller.model().setState(state);
+        settle(500);
+    }
+    controller.model().setState(PillState::idleDot());
+    EXPECT_TRUE(barOnScreen()) << "after a dictation";
 }
 
 // The window manager's own word on what it supports, stood in for on the bare display: only one

@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QSet>
@@ -204,6 +205,27 @@ TEST_F(PillViewTest, PillSizeFollowsLandingAndTheMinimum)
     QTRY_COMPARE(pill->width(), 40.0);
     QTRY_COMPARE(pill->height(), 8.0);
     EXPECT_EQ(item("activeGlass")->property("glassStyle").toString(), QStringLiteral("pillPlain"));
+}
+
+// The view outlives a dictation: the next one's pill comes in at its own size, not growing out of
+// the dot the last one landed as.
+TEST_F(PillViewTest, TheNextDictationsPillStartsAtItsSize)
+{
+    model.setState(PillState::listening(false));
+    ASSERT_TRUE(load());
+    QQuickItem* pill = item("activePill");
+    const QSizeF listening = pill->size();
+    QTRY_VERIFY(pill->property("settled").toBool());
+    model.setState(PillState::landing());
+    QTRY_COMPARE(pill->width(), 40.0);
+    model.setState(PillState::idleDot());
+    QTRY_VERIFY(!pill->isVisible());
+
+    model.setState(PillState::listening(false));
+    harness.settle();
+    EXPECT_EQ(pill->size(), listening);
+    // Once in, its changes of size animate again.
+    QTRY_VERIFY(pill->property("settled").toBool());
 }
 
 TEST_F(PillViewTest, WaveformStaysInsideItsFrameBesideALabel)
@@ -923,30 +945,34 @@ TEST(PillHUDControllerTest, FirstWindowShowsTheRestingPillBeforeAnyDictation)
     EXPECT_TRUE(holdsBar(window->contentItem()));
 }
 
-// Every dictation gets a fresh window with fresh view state, but a QML engine made for each of
-// them would cost megabytes a dictation: the windows share the one the pill made.
-TEST(PillHUDControllerTest, EachDictationsFreshWindowDrawsWithTheSameEngine)
+// Every dictation draws in the one window and view, with a fresh view model: what the last one
+// left (its look, its label) must not show in the next.
+TEST(PillHUDControllerTest, EveryDictationDrawsWithAFreshViewModelInTheOneWindow)
 {
     FakeClock clock;
     PillHUDController hud(std::make_shared<FakeWorkspace>());
     HudPill pill(hud, clock, {});
     hud.orderFront();
-    std::vector<PillWindow*> windows;
-    std::vector<QQmlEngine*> engines;
+    PillWindow* const window = hud.panel();
+    ASSERT_TRUE(window);
+    auto* const content = window->findChild<PillContent*>();
+    ASSERT_TRUE(content && content->view());
+    std::vector<QPointer<PillViewModel>> viewModels;
     for (int dictation = 0; dictation < 3; ++dictation) {
+        SCOPED_TRACE(dictation);
         pill.show(DictationPill::State::recording, {}, std::nullopt);
-        auto* content = hud.panel()->findChild<PillContent*>();
-        ASSERT_TRUE(content && content->view()) << dictation;
-        EXPECT_TRUE(hud.panel()->isVisible());
-        EXPECT_FALSE(hud.panel()->inputRect().isEmpty());
-        windows.push_back(hud.panel());
-        engines.push_back(&content->engine());
+        EXPECT_EQ(hud.panel(), window);
+        ASSERT_EQ(window->findChildren<PillContent*>().size(), 1);
+        EXPECT_EQ(window->findChild<PillContent*>(), content);
+        EXPECT_EQ(content->view()->property("viewModel").value<QObject*>(), &content->viewModel());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->inputRect().isEmpty());
+        viewModels.emplace_back(&content->viewModel());
         pill.show(DictationPill::State::idleDot, {}, std::nullopt);
-        EXPECT_TRUE(hud.panel()->findChild<PillContent*>()->restingPill());
+        EXPECT_TRUE(content->restingPill());
+        EXPECT_TRUE(window->isVisible());
     }
-    EXPECT_NE(windows[0], windows[1]);
-    EXPECT_NE(windows[1], windows[2]);
-    EXPECT_EQ(std::count(engines.begin(), engines.end(), engines.front()), 3);
+    EXPECT_TRUE(!viewModels[0] && !viewModels[1] && viewModels[2]);
 }
 
 // A native Wayland target's window shows in no window list, and Xwayland's idea of the
