@@ -37,6 +37,15 @@ const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
+
+QDBusMessage registryCall(const QString& method, const QList<QVariant>& arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(registryService,
+        QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
+        method);
+    message.setArguments(arguments);
+    return message;
+}
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 
 int insertLength(const QString& text, bool qt)

@@ -4,6 +4,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -26,6 +27,9 @@ extern const QString textInterface;
 extern const QString propertiesInterface;
 extern const QString registryService;
 extern const QString rootPath;
+
+// A call to the registry's event interface (RegisterEvent, DeregisterEvent).
+QDBusMessage registryCall(const QString& method, const QList<QVariant>& arguments);
 
 inline constexpr int stateActive = 1;
 inline constexpr int stateEditable = 7;

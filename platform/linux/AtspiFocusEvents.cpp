@@ -24,23 +24,14 @@ QStringList events()
     return { QStringLiteral("object:state-changed:focused"), QStringLiteral("window:activate") };
 }
 
-QDBusMessage registryCall(const QString& method, const QList<QVariant>& arguments)
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(Atspi::registryService,
-        QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
-        method);
-    message.setArguments(arguments);
-    return message;
-}
-
 } // namespace
 
 AtspiFocusEvents::AtspiFocusEvents(QDBusConnection bus)
     : m_bus(std::move(bus))
 {
     for (const QString& event : events())
-        m_bus.asyncCall(
-            registryCall(QStringLiteral("RegisterEvent"), { event, QStringList(), QString() }));
+        m_bus.asyncCall(Atspi::registryCall(
+            QStringLiteral("RegisterEvent"), { event, QStringList(), QString() }));
     m_bus.connect(QString(), QString(), objectEvents(), QStringLiteral("StateChanged"), this,
         SLOT(stateChanged(QDBusMessage)));
     m_bus.connect(QString(), QString(), windowEvents(), QStringLiteral("Activate"), this,
@@ -54,7 +45,7 @@ AtspiFocusEvents::~AtspiFocusEvents()
     m_bus.disconnect(QString(), QString(), windowEvents(), QStringLiteral("Activate"), this,
         SLOT(activated(QDBusMessage)));
     for (const QString& event : events())
-        m_bus.asyncCall(registryCall(QStringLiteral("DeregisterEvent"), { event }));
+        m_bus.asyncCall(Atspi::registryCall(QStringLiteral("DeregisterEvent"), { event }));
 }
 
 void AtspiFocusEvents::watch(qint32 pid)

@@ -21,15 +21,6 @@ const std::pair<const char*, const char*> textEvents[] = {
     { "object:text-caret-moved", "TextCaretMoved" },
 };
 
-QDBusMessage registryCall(const QString& method, const QList<QVariant>& arguments)
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(Atspi::registryService,
-        QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
-        method);
-    message.setArguments(arguments);
-    return message;
-}
-
 // Long enough for a loaded registry; only the first watch waits for it.
 constexpr int registerTimeoutMs = 1000;
 
@@ -60,12 +51,12 @@ void AtspiTextChanges::request(QDBusConnection& bus, bool listen)
     for (const auto& [event, signal] : textEvents) {
         if (listen) {
             asked.push_back(
-                bus.asyncCall(registryCall(QStringLiteral("RegisterEvent"),
+                bus.asyncCall(Atspi::registryCall(QStringLiteral("RegisterEvent"),
                                   { QString::fromLatin1(event), QStringList(), QString() }),
                     registerTimeoutMs));
         } else {
-            bus.asyncCall(
-                registryCall(QStringLiteral("DeregisterEvent"), { QString::fromLatin1(event) }));
+            bus.asyncCall(Atspi::registryCall(
+                QStringLiteral("DeregisterEvent"), { QString::fromLatin1(event) }));
         }
     }
     // Answered once the applications have been told: a call sent after reaches them after.

@@ -114,15 +114,6 @@ private:
         return { QStringLiteral("object:state-changed:active"), QStringLiteral("window:activate"),
             QStringLiteral("window:deactivate") };
     }
-    static QDBusMessage registryCall(const QString& method, const QList<QVariant>& arguments)
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(registryService,
-            QStringLiteral("/org/a11y/atspi/registry"), QStringLiteral("org.a11y.atspi.Registry"),
-            method);
-        message.setArguments(arguments);
-        return message;
-    }
-
     AtspiWorkspace& m_workspace;
     QDBusConnection m_bus;
 };
