@@ -11,7 +11,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // A write is seen at the field's own event: a change the field makes to its text reaches a watch
-// of it, in each toolkit, from the first watch on.
+// of it, in each toolkit. An application learns of a new listener a moment after the registry
+// does, so a change made at once may go untold (the write's check then reads at its bound): on a
+// loaded machine the field changes again until one is told.
 TEST(AtspiTextChanges, aFieldsChangeOfItsTextIsToldToItsWatch)
 {
     if (!hasDesktopSession())
@@ -22,9 +24,9 @@ TEST(AtspiTextChanges, aFieldsChangeOfItsTextIsToldToItsWatch)
         DesktopField::Kind kind;
         QString change;
     } cases[] = {
-        { "GTK entry", DesktopField::Kind::gtk, QStringLiteral("set Hello, 6") },
-        { "Qt line edit", DesktopField::Kind::qtWidgets, QStringLiteral("set Hello, 6") },
-        { "GTK 4 text view", DesktopField::Kind::gtk4TextView, QStringLiteral("set \"Hello,\"") },
+        { "GTK entry", DesktopField::Kind::gtk, QStringLiteral("set Hello%1, 6") },
+        { "Qt line edit", DesktopField::Kind::qtWidgets, QStringLiteral("set Hello%1, 6") },
+        { "GTK 4 text view", DesktopField::Kind::gtk4TextView, QStringLiteral("set \"Hello%1,\"") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,8 +50,11 @@ TEST(AtspiTextChanges, aFieldsChangeOfItsTextIsToldToItsWatch)
         int told = 0;
         auto watch = accessibility.watchTextChanges(*element, [&told] { ++told; });
         ASSERT_TRUE(watch);
-        ASSERT_EQ(field.ask(c.change), QStringLiteral("ok"));
-        EXPECT_TRUE(spinUntil([&] { return told > 0; }, 15000));
+        for (int change = 0; change < 8 && told == 0; ++change) {
+            ASSERT_EQ(field.ask(c.change.arg(change)), QStringLiteral("ok"));
+            spinUntil([&] { return told > 0; }, 2000);
+        }
+        EXPECT_GT(told, 0);
     }
 }
 
