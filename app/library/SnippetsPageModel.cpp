@@ -2,6 +2,7 @@
 
 #include "core/foundation/SnippetEngine.h"
 #include "core/foundation/SnippetStore.h"
+#include "platform/Clock.h"
 #include "platform/ContactsSource.h"
 #include "platform/UserDefaults.h"
 
@@ -59,10 +60,11 @@ QString SnippetsPageModel::emptyCardText()
     return QStringLiteral("Your contact card has no email, phone or address yet.");
 }
 
-SnippetsPageModel::SnippetsPageModel(std::shared_ptr<ContactsSource> contacts,
+SnippetsPageModel::SnippetsPageModel(std::shared_ptr<ContactsSource> contacts, Clock& clock,
     std::optional<QList<Snippet>> preview, QObject* parent)
     : QObject(parent)
     , m_contacts(std::move(contacts))
+    , m_clock(clock)
     , m_preview(std::move(preview))
     , m_rows({ QByteArrayLiteral("trigger"), QByteArrayLiteral("expansion"),
           QByteArrayLiteral("compactExpansion"), QByteArrayLiteral("accessibleName") })
@@ -78,7 +80,10 @@ SnippetsPageModel::SnippetsPageModel(std::shared_ptr<ContactsSource> contacts,
             });
 }
 
-SnippetsPageModel::~SnippetsPageModel() = default;
+SnippetsPageModel::~SnippetsPageModel()
+{
+    m_removedToken.cancel();
+}
 
 void SnippetsPageModel::pageOpened()
 {
@@ -88,6 +93,7 @@ void SnippetsPageModel::pageOpened()
     emit detailValuesChanged();
     setContactNote(std::nullopt);
     setSheet(std::nullopt);
+    dismissRemoved();
     reload();
     emit shownChanged();
 }
@@ -220,8 +226,59 @@ void SnippetsPageModel::remove(const QString& snippetId)
 {
     if (isPreview())
         return;
-    SnippetStore::remove(QUuid(snippetId));
+    const QUuid id(snippetId);
+    const QList<Snippet> stored = SnippetStore::snippets();
+    const auto found = std::find_if(
+        stored.begin(), stored.end(), [&id](const Snippet& snippet) { return snippet.id == id; });
+    if (found == stored.end())
+        return;
+    m_removedToken.cancel();
+    m_removedToken = CancelToken();
+    m_removed = Removed { *found, found - stored.begin() };
+    SnippetStore::remove(id);
     reload();
+    emit removedChanged();
+    dismissRemovedLater(m_removedToken);
+}
+
+QString SnippetsPageModel::removedNotice() const
+{
+    return m_removed
+        ? QStringLiteral("Removed \u201C") + m_removed->snippet.trigger + QStringLiteral("\u201D")
+        : QString();
+}
+
+void SnippetsPageModel::undoRemove()
+{
+    if (!m_removed)
+        return;
+    QList<Snippet> stored = SnippetStore::snippets();
+    // A snippet of that phrase made since then is the user's newer word.
+    if (!SnippetStore::validate(
+            m_removed->snippet.trigger, m_removed->snippet.expansion, stored, std::nullopt)) {
+        stored.insert(std::min(m_removed->at, stored.size()), m_removed->snippet);
+        SnippetStore::write(stored);
+        reload();
+    }
+    dismissRemoved();
+}
+
+void SnippetsPageModel::dismissRemoved()
+{
+    m_removedToken.cancel();
+    if (!m_removed)
+        return;
+    m_removed.reset();
+    emit removedChanged();
+}
+
+QCoro::Task<> SnippetsPageModel::dismissRemovedLater(CancelToken token)
+{
+    QPointer<SnippetsPageModel> self(this);
+    const bool slept = co_await m_clock.sleep(undoLasts, token);
+    if (!self || !slept || token.isCancelled())
+        co_return;
+    self->dismissRemoved();
 }
 
 void SnippetsPageModel::removeEdited()

@@ -2,6 +2,7 @@
 
 #include "app/library/MyContactCard.h"
 #include "app/ui/KeyedListModel.h"
+#include "core/base/CancelToken.h"
 #include "core/foundation/Snippet.h"
 
 #include <QCoro/QCoroTask>
@@ -10,12 +11,14 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace lumavert {
 
+class Clock;
 class ContactsSource;
 
 // The snippets page: the stored snippets newest first, the editor sheet's state, and the
@@ -45,6 +48,8 @@ class SnippetsPageModel final : public QObject
     Q_PROPERTY(QString sheetTrigger READ sheetTrigger NOTIFY sheetChanged)
     Q_PROPERTY(QString sheetExpansion READ sheetExpansion NOTIFY sheetChanged)
     Q_PROPERTY(QStringList starterPhrases READ starterPhrases CONSTANT)
+    // What the last removal took, with Undo beside it; empty when there is nothing to undo.
+    Q_PROPERTY(QString removedNotice READ removedNotice NOTIFY removedChanged)
     Q_PROPERTY(bool isPreview READ isPreview CONSTANT)
 
 public:
@@ -56,6 +61,8 @@ public:
     };
 
     static inline const QString dismissedKey = QStringLiteral("snippetDetailsDismissed");
+    // As long as the dictionary's Undo.
+    static constexpr auto undoLasts = std::chrono::milliseconds(4000);
     static const std::vector<DetailEntry>& detailEntries();
     static QStringList starterPhrases();
 
@@ -65,7 +72,7 @@ public:
 
     // With `preview` the page shows that list and changes nothing: saves and removals are
     // answered as done and the store is never written.
-    explicit SnippetsPageModel(std::shared_ptr<ContactsSource> contacts,
+    SnippetsPageModel(std::shared_ptr<ContactsSource> contacts, Clock& clock,
         std::optional<QList<Snippet>> preview = std::nullopt, QObject* parent = nullptr);
     ~SnippetsPageModel() override;
 
@@ -86,6 +93,7 @@ public:
     QString sheetSnippetId() const;
     QString sheetTrigger() const;
     QString sheetExpansion() const;
+    QString removedNotice() const;
 
     // The page came on screen: its state starts afresh, as the page's own does.
     Q_INVOKABLE void pageOpened();
@@ -98,6 +106,9 @@ public:
     Q_INVOKABLE void remove(const QString& snippetId);
     // The editor's delete: the edited snippet, nothing when adding.
     Q_INVOKABLE void removeEdited();
+    // Puts the last removed snippet back where it was.
+    Q_INVOKABLE void undoRemove();
+    Q_INVOKABLE void dismissRemoved();
     Q_INVOKABLE void setDetailValue(const QString& trigger, const QString& text);
     Q_INVOKABLE void saveDetails();
     Q_INVOKABLE void useContactCard();
@@ -119,6 +130,7 @@ signals:
     void detailValuesChanged();
     void contactNoteChanged();
     void sheetChanged();
+    void removedChanged();
 
 private:
     struct Sheet
@@ -132,8 +144,10 @@ private:
     void setContactNote(std::optional<QString> note);
     void setSheet(std::optional<Sheet> sheet);
     void applyCard(const tl::expected<MyContactCard::Details, ContactsSource::Failure>& answer);
+    QCoro::Task<> dismissRemovedLater(CancelToken token);
 
     std::shared_ptr<ContactsSource> m_contacts;
+    Clock& m_clock;
     const std::optional<QList<Snippet>> m_preview;
     KeyedListModel m_rows;
     QList<Snippet> m_snippets;
@@ -141,6 +155,14 @@ private:
     QMap<QString, QString> m_detailValues;
     bool m_detailsDismissed = false;
     std::optional<QString> m_contactNote;
+    struct Removed
+    {
+        Snippet snippet;
+        // Its place in the stored list.
+        qsizetype at = 0;
+    };
+    std::optional<Removed> m_removed;
+    CancelToken m_removedToken;
     // Counts the page's openings: a card read started on an earlier one applies nothing.
     int m_opening = 0;
 };

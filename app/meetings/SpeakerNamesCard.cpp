@@ -256,6 +256,12 @@ void SpeakerNamesCard::advance(const QString& label)
     finish();
 }
 
+void SpeakerNamesCard::focusOn(const QString& label)
+{
+    if (speakers().contains(label) && needsTypedName(label))
+        setFocused(label);
+}
+
 void SpeakerNamesCard::dismiss()
 {
     stopClip();

@@ -68,6 +68,8 @@ public:
     Q_INVOKABLE void setName(const QString& label, const QString& text);
     Q_INVOKABLE void pick(const QString& label, const QString& person);
     Q_INVOKABLE void advance(const QString& label);
+    // The user put the caret in this row's field.
+    Q_INVOKABLE void focusOn(const QString& label);
     Q_INVOKABLE void dismiss();
     Q_INVOKABLE void finish();
 

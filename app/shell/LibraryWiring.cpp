@@ -230,7 +230,7 @@ void LibraryWiring::wireDictionary(ShellWindows* windows)
 
 void LibraryWiring::wireSnippets(ShellWindows* windows)
 {
-    m_snippets = std::make_unique<SnippetsPageModel>(ContactsSource::current());
+    m_snippets = std::make_unique<SnippetsPageModel>(ContactsSource::current(), m_clock);
     if (!windows)
         return;
     windows->setPage(MainSections::rawValue(MainSection::snippets),

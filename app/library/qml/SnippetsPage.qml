@@ -187,6 +187,28 @@ Item {
         }
     }
 
+    DictionaryToast {
+        id: removedToast
+        objectName: "removedToast"
+        readonly property bool shown: !!page.model && page.model.removedNotice !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 20
+        visible: opacity > 0
+        opacity: shown ? 1 : 0
+        hasUndo: true
+        onUndo: page.model.undoRemove()
+        Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.InQuad } }
+        Connections {
+            target: page.model
+            // Set only when there is one, so the words stay while the toast fades out.
+            function onRemovedChanged() {
+                if (page.model.removedNotice !== "")
+                    removedToast.message = page.model.removedNotice
+            }
+        }
+    }
+
     SnippetEditor {
         id: editor
         objectName: "snippetEditor"

@@ -34,10 +34,14 @@ Rectangle {
             bottomPadding: 4
         }
         Repeater {
-            model: view.card ? view.card.rows : []
+            // By count: a new list of rows on each key would remake the fields under the
+            // typing, and the focus would go back to the card's first one.
+            model: view.card ? view.card.rows.length : 0
             Item {
                 id: speakerRow
-                required property var modelData
+                required property int index
+                readonly property var modelData: view.card ? view.card.rows[index] : ({})
+                readonly property bool wanted: !!view.card && view.card.focused === modelData.label
                 readonly property var stops: Tokens.aiColors
                 objectName: "speakerRow"
                 width: content.width
@@ -160,7 +164,14 @@ Rectangle {
                                 color: Tokens.ink
                                 clip: true
                                 text: speakerRow.modelData.name
-                                focus: view.card && view.card.focused === speakerRow.modelData.label
+                                // Taken on the card's word and told to it on a click, so Return
+                                // moves on from the field the user is in.
+                                Component.onCompleted: if (speakerRow.wanted) focus = true
+                                Connections {
+                                    target: speakerRow
+                                    function onWantedChanged() { if (speakerRow.wanted) nameField.focus = true }
+                                }
+                                onActiveFocusChanged: if (activeFocus && view.card) view.card.focusOn(speakerRow.modelData.label)
                                 Accessible.role: Accessible.EditableText
                                 activeFocusOnTab: true
                                 Accessible.name: "Name"

@@ -35,6 +35,12 @@ EntrySheet {
         if (sheet.store && sheet.store(phraseField.text, body.text))
             sheet.close()
     }
+    // A shown problem goes as soon as the entry no longer has it.
+    function recheck() {
+        if (sheet.error !== "")
+            sheet.error = SnippetChecks.problem(phraseField.text, body.text, sheet.existing,
+                sheet.snippetId)
+    }
     onSave: submit()
     onDeleteRequested: removeRequested(snippetId)
     onAboutToShow: {
@@ -53,6 +59,7 @@ EntrySheet {
         label: "When I say"
         placeholder: "e.g. my email"
         onSubmitted: sheet.submit()
+        onTextChanged: sheet.recheck()
     }
     Column {
         width: parent ? parent.width : 0
@@ -65,7 +72,7 @@ EntrySheet {
         }
         Item {
             width: parent.width
-            height: Math.max(140, body.implicitHeight + 16)
+            height: Math.max(140, body.implicitHeight)
             SheetFieldBackground {
                 anchors.fill: parent
                 focused: body.activeFocus
@@ -73,9 +80,11 @@ EntrySheet {
             TextEdit {
                 id: body
                 objectName: "expansionField"
-                x: 8
-                y: 8
-                width: parent.width - 16
+                // The whole box takes the click, not only the lines written so far.
+                width: parent.width
+                height: Math.max(implicitHeight, parent.height)
+                padding: 8
+                onTextChanged: sheet.recheck()
                 font: Typography.sized(14, Font.Normal)
                 color: Tokens.ink
                 selectionColor: Tokens.selection

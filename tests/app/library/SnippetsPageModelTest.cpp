@@ -2,6 +2,7 @@
 #include "app/ui/KeyedListModel.h"
 #include "core/foundation/SnippetStore.h"
 #include "platform/UserDefaults.h"
+#include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeContactsSource.h"
 #include "tests/support/TestSupport.h"
 
@@ -37,7 +38,7 @@ protected:
 
     std::unique_ptr<SnippetsPageModel> makePage()
     {
-        return std::make_unique<SnippetsPageModel>(contacts);
+        return std::make_unique<SnippetsPageModel>(contacts, clock);
     }
     static QStringList shownTriggers(SnippetsPageModel& page)
     {
@@ -56,6 +57,7 @@ protected:
     }
 
     std::shared_ptr<FakeContactsSource> contacts = std::make_shared<FakeContactsSource>();
+    FakeClock clock;
 };
 
 TEST_F(SnippetsPageModelTest, TheDetailsBlockTheListAndTheEmptyStateFollowTheStoreAndNotNow)
@@ -175,6 +177,44 @@ TEST_F(SnippetsPageModelTest, RemovingTakesEffectAtOnceFromTheRowOrTheEditor)
     EXPECT_EQ(shownTriggers(*page), QStringList { "a" });
 }
 
+// A removal can be taken back for a few seconds: the snippet returns as it was, in its place;
+// a later removal, the time running out, or the same phrase stored since, each end that.
+TEST_F(SnippetsPageModelTest, UndoPutsTheRemovedSnippetBackUntilItsTimeRunsOut)
+{
+    SnippetStore::write({ at("a", "1", 0), at("b", "2", 1), at("c", "3", 2) });
+    auto page = makePage();
+    const auto stored = SnippetStore::snippets();
+    QSignalSpy notices(page.get(), &SnippetsPageModel::removedChanged);
+    page->remove(stored[1].id.toString());
+    EXPECT_EQ(page->removedNotice(), QStringLiteral("Removed \u201Cb\u201D"));
+    page->undoRemove();
+    EXPECT_EQ(SnippetStore::snippets(), stored);
+    EXPECT_EQ(shownTriggers(*page), (QStringList { "c", "b", "a" }));
+    EXPECT_EQ(page->removedNotice(), QString());
+    EXPECT_EQ(notices.size(), 2);
+
+    // Only the last removal is offered back.
+    page->remove(stored[0].id.toString());
+    page->openEdit(stored[2].id.toString());
+    page->removeEdited();
+    EXPECT_EQ(page->removedNotice(), QStringLiteral("Removed \u201Cc\u201D"));
+    page->undoRemove();
+    EXPECT_EQ(triggersOf(SnippetStore::snippets()), (QStringList { "b", "c" }));
+
+    page->remove(stored[1].id.toString());
+    clock.advance(SnippetsPageModel::undoLasts);
+    EXPECT_EQ(page->removedNotice(), QString());
+    page->undoRemove();
+    EXPECT_EQ(triggersOf(SnippetStore::snippets()), QStringList { "c" });
+
+    page->remove(stored[2].id.toString());
+    ASSERT_FALSE(SnippetStore::save(QStringLiteral("C"), QStringLiteral("newer")));
+    page->undoRemove();
+    ASSERT_EQ(SnippetStore::snippets().size(), 1);
+    EXPECT_EQ(SnippetStore::snippets().first().expansion, QStringLiteral("newer"));
+    EXPECT_EQ(page->removedNotice(), QString());
+}
+
 TEST_F(SnippetsPageModelTest, ComingBackToTheApplicationShowsWhatWasStoredElsewhere)
 {
     auto page = makePage();
@@ -197,7 +237,7 @@ TEST_F(SnippetsPageModelTest, APreviewShowsItsListAndLeavesTheStoreAlone)
     SnippetStore::write({ at("stored", "in the store", 0) });
     const QList<Snippet> stored = SnippetStore::snippets();
     const QList<Snippet> preview { at("older", "one", 1), at("newer", "two", 2) };
-    SnippetsPageModel page(contacts, preview);
+    SnippetsPageModel page(contacts, clock, preview);
     EXPECT_TRUE(page.isPreview());
     EXPECT_EQ(shownTriggers(page), (QStringList { "newer", "older" }));
 

@@ -2,6 +2,7 @@
 #include "app/library/qml/LibraryModule.h"
 #include "app/ui/AppearanceMode.h"
 #include "core/foundation/SnippetStore.h"
+#include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeContactsSource.h"
 #include "platform/fake/FakeLanguageIdentifier.h"
 #include "tests/app/ui/UiTestSupport.h"
@@ -37,7 +38,7 @@ protected:
     }
     QQuickItem* loadPage(QmlHarness& h)
     {
-        page = std::make_unique<SnippetsPageModel>(contacts);
+        page = std::make_unique<SnippetsPageModel>(contacts, clock);
         h.engine().rootContext()->setContextProperty(QStringLiteral("snippets"), page.get());
         QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Library\n"
                                   "SnippetsPage { width: 900; height: 760; model: snippets }\n");
@@ -92,6 +93,7 @@ protected:
     }
 
     std::shared_ptr<FakeContactsSource> contacts = std::make_shared<FakeContactsSource>();
+    FakeClock clock;
     std::unique_ptr<SnippetsPageModel> page;
 };
 
@@ -240,6 +242,105 @@ TEST_F(SnippetsViewTest, CtrlNOpensTheEditorAndItsSaveAddsTheRow)
         click(h, h.find("sheetDelete"));
         EXPECT_FALSE(editor->property("visible").toBool());
         EXPECT_EQ(SnippetStore::snippets().size(), 4);
+        expectNoWarnings();
+    }
+}
+
+// The text box takes a click anywhere in it, below its written lines too; the sentence about
+// what is missing goes as soon as it is put right, and comes back if it is undone.
+TEST_F(SnippetsViewTest, TheTextBoxTakesAClickAnywhereAndAMendedProblemLeavesTheSheet)
+{
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        test::freshDefaults();
+        sharedStore().setAppearance(mode);
+        auto h = harness();
+        ASSERT_TRUE(loadPage(h));
+        QTest::keyClick(&h.window(), Qt::Key_N, Qt::ControlModifier);
+        h.waitForBehaviors();
+        type(h, "brb");
+        click(h, h.find("sheetSave"));
+        QQuickItem* error = h.find("sheetError");
+        EXPECT_EQ(error->property("text").toString(), "Add the text to type.");
+        EXPECT_TRUE(error->isVisible());
+        save(h, "sheet-missing-text", mode);
+
+        QQuickItem* body = h.find("expansionField");
+        QQuickItem* box = body->parentItem();
+        for (const qreal down : { 0.5, 0.9 }) {
+            QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+                box->mapToScene(QPointF(box->width() / 2, box->height() * down)).toPoint());
+            h.settle();
+            EXPECT_TRUE(body->hasActiveFocus()) << down;
+            // Away again, for the next click.
+            h.find("phraseField")->property("input").value<QQuickItem*>()->forceActiveFocus();
+        }
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+            box->mapToScene(QPointF(box->width() / 2, box->height() - 6)).toPoint());
+        h.settle();
+        type(h, "Back soon");
+        EXPECT_EQ(body->property("text").toString(), "Back soon");
+        EXPECT_EQ(h.find("phraseField")->property("text").toString(), "brb");
+        EXPECT_FALSE(error->isVisible());
+        save(h, "sheet-mended", mode);
+
+        QTest::keyClick(&h.window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&h.window(), Qt::Key_Backspace);
+        h.settle();
+        EXPECT_EQ(body->property("text").toString(), QString());
+        // Unasked, the sheet shows no sentence; once shown it follows the entry.
+        EXPECT_FALSE(error->isVisible());
+        click(h, h.find("sheetSave"));
+        EXPECT_TRUE(error->isVisible());
+        body->forceActiveFocus();
+        type(h, "x");
+        EXPECT_FALSE(error->isVisible());
+        expectNoWarnings();
+    }
+}
+
+// A removed snippet can be put back from the toast, in its place; the toast goes on its own.
+TEST_F(SnippetsViewTest, RemovingARowOffersUndoThatBringsItBack)
+{
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        test::freshDefaults();
+        sharedStore().setAppearance(mode);
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        SnippetStore::write(
+            { Snippet::make(QStringLiteral("brb"), QStringLiteral("Back soon"), before),
+                Snippet::make(
+                    QStringLiteral("omw"), QStringLiteral("On my way"), before.addSecs(60)) });
+        const QList<Snippet> stored = SnippetStore::snippets();
+        auto h = harness();
+        ASSERT_TRUE(loadPage(h));
+        QQuickItem* toast = h.find("removedToast");
+        ASSERT_TRUE(toast);
+        EXPECT_FALSE(toast->isVisible());
+
+        QQuickItem* first = rowAt(h, 0);
+        ASSERT_TRUE(first);
+        QTest::mouseMove(&h.window(), first->mapToScene(QPointF(20, 20)).toPoint());
+        h.waitForBehaviors();
+        click(h, h.findIn(first, "removeButton"));
+        EXPECT_EQ(SnippetStore::snippets().size(), 1);
+        EXPECT_TRUE(toast->isVisible());
+        EXPECT_EQ(h.findIn(toast, "toastMessage")->property("text").toString(),
+            QStringLiteral("Removed \u201Comw\u201D"));
+        save(h, "removed-toast", mode);
+
+        click(h, h.findIn(toast, "toastUndo"));
+        EXPECT_EQ(SnippetStore::snippets(), stored);
+        EXPECT_FALSE(toast->isVisible());
+        QQuickItem* back = rowAt(h, 0);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(h.findIn(back, "snippetTrigger")->property("text").toString(), "omw");
+
+        page->remove(stored.first().id.toString());
+        h.waitForBehaviors();
+        EXPECT_TRUE(toast->isVisible());
+        clock.advance(SnippetsPageModel::undoLasts);
+        h.waitForBehaviors();
+        EXPECT_FALSE(toast->isVisible());
+        EXPECT_EQ(SnippetStore::snippets().size(), 1);
         expectNoWarnings();
     }
 }

@@ -426,6 +426,69 @@ TEST_F(MeetingsPageViewTest, ARowClickOpensTheMeetingAndBackReturns)
     expectNoWarnings();
 }
 
+// Each name goes into the field the user clicked, whichever it is and however the card's rows
+// change under the typing, and Save gives each voice its own.
+TEST_F(MeetingsPageViewTest, NamesGoIntoTheFieldClickedAndSaveWithTheirVoices)
+{
+    // Naming after the call, and Edit names later.
+    for (const bool editing : { false, true }) {
+        const AppearanceMode mode = editing ? AppearanceMode::dark : AppearanceMode::light;
+        sharedStore().setAppearance(mode);
+        Meeting call = readyMeeting(QStringLiteral("Two voices"), clock.now().addSecs(-60));
+        call.transcript = {
+            { QStringLiteral("Speaker 1"), QStringLiteral("Shall we ship on Friday?"), 10.0 },
+            { QStringLiteral("Speaker 2"), QStringLiteral("Friday works for me."), 20.0 },
+        };
+        store->save(call);
+        ASSERT_TRUE(test::settle(*model));
+        model->back();
+        actions->calls.clear();
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+        model->open(call.id.toString(QUuid::WithoutBraces));
+        ASSERT_TRUE(test::settle(*model));
+        h.settle();
+        if (editing)
+            model->detailModel()->editNames();
+        h.settle();
+        ASSERT_TRUE(shown(h, "namesCard")) << editing;
+        std::vector<QQuickItem*> fields;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (item->objectName() == QStringLiteral("nameField"))
+                fields.push_back(item);
+            for (QQuickItem* child : item->childItems())
+                collect(child);
+        };
+        collect(h.find(QStringLiteral("namesCard")));
+        ASSERT_EQ(fields.size(), 2U);
+        ASSERT_TRUE(fields[0] && fields[1]);
+        // The card puts the caret in the first field; the user starts with the second.
+        const std::pair<int, QString> typing[]
+            = { { 1, QStringLiteral("Robert") }, { 0, QStringLiteral("Ann") } };
+        for (const auto& [at, name] : typing) {
+            ASSERT_TRUE(h.click(fields[at]));
+            EXPECT_TRUE(fields[at]->hasActiveFocus());
+            for (const QChar letter : name) {
+                QTest::keyClick(&h.window(), letter.toLatin1());
+                h.settle();
+            }
+            EXPECT_EQ(fields[at]->property("text").toString(), name);
+            EXPECT_TRUE(fields[at]->hasActiveFocus());
+        }
+        EXPECT_EQ(fields[1]->property("text").toString(), QStringLiteral("Robert"));
+        save(h, QStringLiteral("names-typed-") + AppearanceModes::rawValue(mode));
+        ASSERT_TRUE(h.click(h.find(QStringLiteral("namesSave"))));
+        const auto& calls = actions->calls;
+        EXPECT_NE(
+            std::find(calls.begin(), calls.end(), QStringLiteral("renameSpeaker Speaker 1 Ann")),
+            calls.end());
+        EXPECT_NE(
+            std::find(calls.begin(), calls.end(), QStringLiteral("renameSpeaker Speaker 2 Robert")),
+            calls.end());
+        expectNoWarnings();
+    }
+}
+
 // The share menu: Copy Notes, the export formats with subtitles set apart, and mail.
 TEST_F(MeetingsPageViewTest, TheShareMenuOffersMailAndSetsSubtitlesApart)
 {
