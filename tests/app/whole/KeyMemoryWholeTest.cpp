@@ -53,7 +53,8 @@ protected:
             where += copy.describe() + "\n";
             if (!copy.mapping.dumped())
                 ++undumped;
-            else if (copy.before.endsWith("\r\nx-goog-api-key: "))
+            // The allocator may have reused what came before in that text.
+            else if (copy.before.endsWith("api-key: "))
                 ++requestText;
         }
         EXPECT_LE(undumped, 1) << where;
