@@ -6,11 +6,12 @@ namespace lumavert::SecretMemory {
 namespace {
 
 // The whole allocation, with any room kept before or after the text, since an earlier edit may
-// have left part of the secret there. Raw and shared data are not ours to overwrite (a null
-// header counts as shared).
-template<typename Data> void clearAllocation(Data& d)
+// have left part of the secret there. Raw data is never ours to overwrite, shared data only when
+// every sharer is done with it.
+template<typename Data> void clearAllocation(Data& d, bool evenShared = false)
 {
-    if (d.isShared())
+    // Raw data has no header; it is never ours.
+    if (!d.d_ptr() || (d.isShared() && !evenShared))
         return;
     auto* begin = d.data() - d.freeSpaceAtBegin();
     // The compiler may drop a plain memset of memory about to be freed.
@@ -22,6 +23,12 @@ template<typename Data> void clearAllocation(Data& d)
 void wipe(QByteArray& bytes)
 {
     clearAllocation(bytes.data_ptr());
+    bytes = QByteArray();
+}
+
+void wipeShared(QByteArray& bytes)
+{
+    clearAllocation(bytes.data_ptr(), true);
     bytes = QByteArray();
 }
 

@@ -10,5 +10,8 @@ namespace lumavert::SecretMemory {
 // that copy is still in use.
 void wipe(QByteArray& bytes);
 void wipe(QString& text);
+// The same even while other copies share the bytes: for a buffer handed to Qt (a request's
+// header) once every holder is done with it, since Qt's copies of it would outlive the request.
+void wipeShared(QByteArray& bytes);
 
 } // namespace lumavert::SecretMemory

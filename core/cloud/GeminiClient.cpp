@@ -2,6 +2,7 @@
 
 #include "core/base/HandOver.h"
 #include "core/base/Log.h"
+#include "core/base/SecretMemory.h"
 #include "core/base/Text.h"
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/LowDelay.h"
@@ -265,8 +266,8 @@ QNetworkRequest GeminiClient::makeRequest(const QUrl& url, double idleSeconds, b
                 ahead = std::exchange(read->key, std::nullopt);
         }
         if (auto key = taken ? std::move(ahead) : (m_apiKey ? m_apiKey() : std::nullopt)) {
-            // Qt keeps the header for the request's life and hands it on to the connection: the
-            // one copy in ordinary memory, gone with the request.
+            // Qt's copies of the request (the reply's, the connection's) share this one buffer,
+            // which exchange() wipes once the reply is done.
             request.setRawHeader(kKeyHeader, key->toByteArray());
         }
     }
@@ -278,6 +279,8 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
 {
     Exchange result;
     if (cancel.isCancelled()) {
+        QByteArray key = request.rawHeader(kKeyHeader);
+        SecretMemory::wipeShared(key);
         result.cancelled = true;
         co_return result;
     }
@@ -335,10 +338,14 @@ QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
         result.status = status.toInt();
     if (reply->isOpen())
         result.body = reply->readAll();
+    QByteArray key = request.rawHeader(kKeyHeader);
     // A server or proxy that echoes the request would hand the key back to whoever reads this.
-    result.body = Log::withoutKey(result.body, QByteArrayView(request.rawHeader(kKeyHeader)));
+    result.body = Log::withoutKey(result.body, QByteArrayView(key));
     result.retryAfter = reply->rawHeader(QByteArrayLiteral("Retry-After"));
     reply->deleteLater();
+    // The reply, the connection's copy of the request and the caller's all hold this buffer and
+    // keep it after the reply is gone: nothing sends it again.
+    SecretMemory::wipeShared(key);
     co_return result;
 }
 

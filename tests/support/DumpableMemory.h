@@ -5,8 +5,10 @@
 #include <QByteArrayView>
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -20,6 +22,8 @@ struct Mapping
     quintptr start = 0;
     quintptr end = 0;
     QByteArray permissions;
+    // The file mapped, or the kernel's name ("[heap]"); empty for anonymous memory.
+    QByteArray name;
     QByteArrayList flags;
 
     bool readable() const { return permissions.startsWith('r'); }
@@ -27,10 +31,11 @@ struct Mapping
     bool dumped() const { return !flags.contains("dd"); }
 };
 
-inline QList<Mapping> mappings()
+inline QList<Mapping> mappings(qint64 pid = 0)
 {
     QList<Mapping> found;
-    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    QFile smaps(
+        pid > 0 ? QStringLiteral("/proc/%1/smaps").arg(pid) : QStringLiteral("/proc/self/smaps"));
     if (!smaps.open(QIODevice::ReadOnly))
         return found;
     for (const QByteArray& line : smaps.readAll().split('\n')) {
@@ -51,6 +56,10 @@ inline QList<Mapping> mappings()
         if (!startOk || !endOk)
             continue;
         mapping.permissions = line.mid(space + 1, 4);
+        // Address, permissions, offset, device and inode come before the name.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5)
+            mapping.name = fields.mid(5).join(' ');
         found.append(mapping);
     }
     return found;
@@ -104,6 +113,61 @@ inline bool inDumpableMemory(QByteArrayView needle)
     explicit_bzero(buffer, window);
     munmap(buffer, window);
     close(memory);
+    return found;
+}
+
+// One place another process holds a needle, with what comes just before it there: enough to
+// tell a header's bytes from a buffer of the needle alone.
+struct Occurrence
+{
+    quintptr address = 0;
+    Mapping mapping;
+    QByteArray before;
+
+    std::string describe() const
+    {
+        QByteArray shown;
+        for (const char c : before)
+            shown += (c >= 0x20 && c < 0x7f) ? QByteArray(1, c)
+                                             : QByteArray("\\x") + QByteArray::number(uchar(c), 16);
+        return QByteArray::number(qulonglong(address), 16).toStdString() + " in "
+            + (mapping.name.isEmpty() ? QByteArray("anonymous") : mapping.name).toStdString()
+            + (mapping.dumped() ? "" : " (undumped)") + " after \"" + shown.toStdString() + "\"";
+    }
+};
+
+// Every readable place of process `pid` that holds `needle`, dumped or not, read through its
+// /proc/PID/mem as a debugger of the same user would.
+inline QList<Occurrence> occurrencesIn(qint64 pid, QByteArrayView needle)
+{
+    QList<Occurrence> found;
+    QFile memory(QStringLiteral("/proc/%1/mem").arg(pid));
+    if (needle.isEmpty() || !memory.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return found;
+    constexpr qsizetype window = 1 << 20;
+    constexpr qsizetype context = 24;
+    const qsizetype overlap = needle.size() - 1;
+    QByteArray buffer(window, Qt::Uninitialized);
+    for (const Mapping& mapping : mappings(pid)) {
+        if (!mapping.readable() || mapping.name == "[vvar]")
+            continue;
+        for (quintptr at = mapping.start; at < mapping.end;) {
+            const qint64 want = qint64(std::min<quintptr>(window, mapping.end - at));
+            const ssize_t got = pread(memory.handle(), buffer.data(), std::size_t(want), off_t(at));
+            if (got <= 0)
+                break;
+            const QByteArrayView read(buffer.constData(), got);
+            for (qsizetype hit = read.indexOf(needle); hit >= 0;
+                 hit = read.indexOf(needle, hit + 1)) {
+                const qsizetype from = std::max<qsizetype>(0, hit - context);
+                found.append(
+                    { at + quintptr(hit), mapping, read.sliced(from, hit - from).toByteArray() });
+            }
+            if (got <= overlap)
+                break;
+            at += quintptr(got - overlap);
+        }
+    }
     return found;
 }
 

@@ -106,6 +106,32 @@ TEST(SecretBytesTest, NothingOfTheKeyStaysInMemoryADumpHolds)
     EXPECT_FALSE(test::inDumpableMemory(key.view()));
 }
 
+// A header handed to Qt is shared by every copy of its request: wiping it for all of them is
+// what leaves no copy once the request is done, while a plain wipe leaves a sharer's bytes be
+// and neither touches bytes that are not a heap allocation.
+TEST(SecretBytesTest, ASharedWipeReachesEverySharerAndNoRawData)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory is too large to scan";
+#endif
+    const SecretBytes key = canary();
+    QByteArray header = key.toByteArray();
+    const QByteArray sharer = header;
+    SecretMemory::wipe(header);
+    EXPECT_TRUE(sharer == key.view()) << "a plain wipe spares bytes still shared";
+
+    QByteArray held = sharer;
+    SecretMemory::wipeShared(held);
+    EXPECT_TRUE(held.isNull());
+    EXPECT_EQ(sharer, QByteArray(key.size(), '\0'));
+    EXPECT_FALSE(test::inDumpableMemory(key.view()));
+
+    const char outside[] = "not a heap allocation";
+    QByteArray raw = QByteArray::fromRawData(outside, sizeof(outside) - 1);
+    SecretMemory::wipeShared(raw);
+    EXPECT_STREQ(outside, "not a heap allocation");
+}
+
 TEST(SecretBytesTest, TextAndTrimming)
 {
     struct Case
