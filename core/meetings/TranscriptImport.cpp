@@ -126,7 +126,8 @@ std::optional<NameColon> nameColon(const QString& line)
         return std::nullopt;
     const QString name = trim(line.left(colon));
     const QString text = trim(line.mid(colon + 1));
-    if (name.isEmpty() || text.isEmpty() || Text::graphemeCount(name) > 40
+    // The cut reads at most 41 characters of a name that runs the whole line.
+    if (name.isEmpty() || text.isEmpty() || Text::graphemePrefix(name, 40).size() < name.size()
         || name.split(u' ', Qt::SkipEmptyParts).size() > 4 || text.startsWith(QStringLiteral("//")))
         return std::nullopt;
     static const QString forbidden = QStringLiteral(".?!,;\"()[]{}/\\0123456789");
