@@ -126,8 +126,10 @@ std::optional<NameColon> nameColon(const QString& line)
         return std::nullopt;
     const QString name = trim(line.left(colon));
     const QString text = trim(line.mid(colon + 1));
-    // The cut reads at most 41 characters of a name that runs the whole line.
-    if (name.isEmpty() || text.isEmpty() || Text::graphemePrefix(name, 40).size() < name.size()
+    // No character is shorter than a code unit; past that, the cut reads at most 41 characters of
+    // a name that runs the whole line.
+    const bool tooLong = name.size() > 40 && Text::graphemePrefix(name, 40).size() < name.size();
+    if (name.isEmpty() || text.isEmpty() || tooLong
         || name.split(u' ', Qt::SkipEmptyParts).size() > 4 || text.startsWith(QStringLiteral("//")))
         return std::nullopt;
     static const QString forbidden = QStringLiteral(".?!,;\"()[]{}/\\0123456789");
