@@ -14,10 +14,11 @@ bool isLineBreak(QChar c)
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-// Split at every line-break character; "\r\n" leaves an empty line between the two.
-QStringList splitLines(const QString& text)
+// Split at every line-break character; "\r\n" leaves an empty line between the two. Views, not
+// copies: a text of many short lines would otherwise cost an allocation per line.
+QList<QStringView> splitLines(QStringView text)
 {
-    QStringList lines;
+    QList<QStringView> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (isLineBreak(text.at(i))) {
@@ -29,7 +30,7 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-QString trimmedOf(const QString& text, const QString& characters)
+QStringView trimmedOf(QStringView text, QStringView characters)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -40,18 +41,18 @@ QString trimmedOf(const QString& text, const QString& characters)
     return text.mid(begin, end - begin);
 }
 
-QString trimmedSpacesAndTabs(const QString& text)
+QStringView trimmedSpacesAndTabs(QStringView text)
 {
-    return trimmedOf(text, QStringLiteral(" \t"));
+    return trimmedOf(text, u" \t");
 }
 
 QStringList listValue(const QString& value)
 {
     QStringList items;
     for (const QString& piece : value.split(QLatin1Char(','))) {
-        const QString item = trimmedSpacesAndTabs(piece);
+        const QStringView item = trimmedSpacesAndTabs(piece);
         if (!item.isEmpty())
-            items.append(item);
+            items.append(item.toString());
     }
     return items;
 }
@@ -65,7 +66,7 @@ std::optional<Skill> Skill::parse(const QString& text, const QString& id)
     QString body = trimmed;
 
     if (trimmed.startsWith(QLatin1String("---"))) {
-        const QStringList lines = splitLines(trimmed);
+        const QList<QStringView> lines = splitLines(trimmed);
         qsizetype closing = -1;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             if (trimmedSpacesAndTabs(lines.at(i)) == QLatin1String("---")) {
@@ -75,16 +76,23 @@ std::optional<Skill> Skill::parse(const QString& text, const QString& id)
         }
         if (lines.size() >= 2 && closing > 0) {
             for (qsizetype i = 1; i < closing; ++i) {
-                const QString& line = lines.at(i);
+                const QStringView line = lines.at(i);
                 const qsizetype colon = line.indexOf(QLatin1Char(':'));
                 if (colon < 0)
                     continue;
-                const QString key = trimmedSpacesAndTabs(line.left(colon)).toLower();
+                const QString key = trimmedSpacesAndTabs(line.left(colon)).toString().toLower();
                 const QString value
-                    = trimmedOf(trimmedSpacesAndTabs(line.mid(colon + 1)), QStringLiteral("\"'"));
+                    = trimmedOf(trimmedSpacesAndTabs(line.mid(colon + 1)), u"\"'").toString();
                 fields.insert(key, value);
             }
-            body = lines.mid(closing + 1).join(QLatin1Char('\n')).trimmed();
+            QString rest;
+            rest.reserve(trimmed.size());
+            for (qsizetype i = closing + 1; i < lines.size(); ++i) {
+                if (i > closing + 1)
+                    rest += QLatin1Char('\n');
+                rest += lines.at(i);
+            }
+            body = rest.trimmed();
         }
     }
 
@@ -99,7 +107,7 @@ std::optional<Skill> Skill::parse(const QString& text, const QString& id)
     skill.id = id;
     // A heading of "#" signs alone names nothing: an empty name would be found in every request.
     const QString heading = !paragraphs.isEmpty() && paragraphs.first().startsWith(QLatin1Char('#'))
-        ? trimmedOf(paragraphs.first(), QStringLiteral("# "))
+        ? trimmedOf(paragraphs.first(), u"# ").toString()
         : QString();
     if (const QString name = fields.value(QStringLiteral("name")); !name.isEmpty())
         skill.name = name;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <mutex>
 
 namespace lumavert {
 namespace {
@@ -35,19 +37,21 @@ QString fromIcu(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-// Boundaries of grapheme clusters, including 0 and the end.
-std::vector<int> graphemeBoundaries(const icu::UnicodeString& text)
+// Boundaries of grapheme clusters, including 0 and the end; with a limit, only the first `limit`
+// of them, so that a prefix of a long text costs its own length.
+std::vector<int> graphemeBoundaries(const icu::UnicodeString& text, std::size_t limit = SIZE_MAX)
 {
     std::vector<int> boundaries;
     thread_local const std::unique_ptr<icu::BreakIterator> cached = Text::newCharacterIterator();
     icu::BreakIterator* it = cached.get();
     if (!it) {
-        for (int i = 0; i <= text.length(); ++i)
+        for (int i = 0; i <= text.length() && boundaries.size() < limit; ++i)
             boundaries.push_back(i);
         return boundaries;
     }
     it->setText(text);
-    for (int32_t p = it->first(); p != icu::BreakIterator::DONE; p = it->next())
+    for (int32_t p = it->first(); p != icu::BreakIterator::DONE && boundaries.size() < limit;
+         p = it->next())
         boundaries.push_back(p);
     // The iterator keeps a reference to its text: leave it on one that outlives the call.
     static const icu::UnicodeString nothing;
@@ -103,7 +107,8 @@ QString graphemePrefix(const QString& text, int count)
 {
     if (count <= 0)
         return {};
-    const auto boundaries = graphemeBoundaries(toIcu(text));
+    // One boundary past the cut tells whether anything follows it.
+    const auto boundaries = graphemeBoundaries(aliasIcu(text), std::size_t(count) + 2);
     if (count >= int(boundaries.size()) - 1)
         return text;
     return text.left(boundaries[count]);
@@ -341,14 +346,42 @@ struct IcuRegex::Impl
     std::unique_ptr<icu::RegexPattern> pattern;
     QString error;
     int timeLimit = 0;
+    // One matcher kept for the next call: making one costs more than a short match, and the
+    // readers call a pattern once per line. A call that finds it taken makes its own.
+    mutable std::mutex spareLock;
+    mutable std::unique_ptr<icu::RegexMatcher> spare;
 
-    std::unique_ptr<icu::RegexMatcher> matcher(
-        const icu::UnicodeString& input, UErrorCode& status) const
+    struct Return
     {
-        std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(input, status));
+        const Impl* owner = nullptr;
+        void operator()(icu::RegexMatcher* matcher) const
+        {
+            // The matcher must not keep pointing at the caller's text.
+            static const icu::UnicodeString nothing;
+            matcher->reset(nothing);
+            std::unique_lock lock(owner->spareLock, std::try_to_lock);
+            if (lock.owns_lock() && !owner->spare) {
+                owner->spare.reset(matcher);
+                return;
+            }
+            delete matcher;
+        }
+    };
+    using Matcher = std::unique_ptr<icu::RegexMatcher, Return>;
+
+    Matcher matcher(const icu::UnicodeString& input, UErrorCode& status) const
+    {
+        std::unique_ptr<icu::RegexMatcher> kept;
+        if (std::unique_lock lock(spareLock, std::try_to_lock); lock.owns_lock())
+            kept = std::move(spare);
+        if (kept) {
+            kept->reset(input);
+            return Matcher(kept.release(), Return { this });
+        }
+        Matcher made(pattern->matcher(input, status), Return { this });
         if (U_SUCCESS(status) && timeLimit > 0)
-            m->setTimeLimit(timeLimit, status);
-        return m;
+            made->setTimeLimit(timeLimit, status);
+        return made;
     }
 };
 
@@ -417,7 +450,7 @@ bool IcuRegex::matchesWhole(const QString& text) const
         return false;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = aliasIcu(text);
-    std::unique_ptr<icu::RegexMatcher> matcher = d->matcher(input, status);
+    const Impl::Matcher matcher = d->matcher(input, status);
     return U_SUCCESS(status) && matcher->matches(status) && U_SUCCESS(status);
 }
 
@@ -427,7 +460,7 @@ std::optional<IcuRegex::Match> IcuRegex::firstMatch(const QString& text, int fro
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = aliasIcu(text);
-    std::unique_ptr<icu::RegexMatcher> matcher = d->matcher(input, status);
+    const Impl::Matcher matcher = d->matcher(input, status);
     if (U_FAILURE(status) || !matcher->find(from, status) || U_FAILURE(status))
         return std::nullopt;
     return matchFrom(*matcher, text);
@@ -440,7 +473,7 @@ std::vector<IcuRegex::Match> IcuRegex::allMatches(const QString& text) const
         return matches;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = aliasIcu(text);
-    std::unique_ptr<icu::RegexMatcher> matcher = d->matcher(input, status);
+    const Impl::Matcher matcher = d->matcher(input, status);
     if (U_FAILURE(status))
         return matches;
     while (matcher->find(status) && U_SUCCESS(status))
@@ -454,7 +487,7 @@ QString IcuRegex::replaceAll(const QString& text, const QString& replacement) co
         return text;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = aliasIcu(text);
-    std::unique_ptr<icu::RegexMatcher> matcher = d->matcher(input, status);
+    const Impl::Matcher matcher = d->matcher(input, status);
     if (U_FAILURE(status))
         return text;
     const icu::UnicodeString out = matcher->replaceAll(toIcu(replacement), status);
@@ -467,7 +500,7 @@ QString IcuRegex::replaceFirst(const QString& text, const QString& replacement) 
         return text;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = aliasIcu(text);
-    std::unique_ptr<icu::RegexMatcher> matcher = d->matcher(input, status);
+    const Impl::Matcher matcher = d->matcher(input, status);
     if (U_FAILURE(status))
         return text;
     const icu::UnicodeString out = matcher->replaceFirst(toIcu(replacement), status);

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include <cmath>
 
@@ -55,22 +57,22 @@ std::optional<QString> MeetingRoster::cleanName(const QString& raw)
         if (lineBreak || category == QChar::Other_Control || category == QChar::Other_Format)
             spaced += u' ';
         else
-            spaced += QString::fromUcs4(&c, 1);
+            spaced += QChar::fromUcs4(c);
     }
-    QStringList pieces;
-    QString piece;
+    // Runs of white space fold into one space as the text is read.
+    QString joined;
+    joined.reserve(spaced.size());
+    bool space = false;
     for (QChar c : spaced) {
         if (c.isSpace()) {
-            if (!piece.isEmpty())
-                pieces << piece;
-            piece.clear();
-        } else {
-            piece += c;
+            space = true;
+            continue;
         }
+        if (space && !joined.isEmpty())
+            joined += u' ';
+        space = false;
+        joined += c;
     }
-    if (!piece.isEmpty())
-        pieces << piece;
-    const QString joined = pieces.join(u' ');
     if (joined.isEmpty())
         return std::nullopt;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, joined);
@@ -87,21 +89,37 @@ std::optional<QString> MeetingRoster::cleanName(const QString& raw)
 
 void MeetingRoster::update(const QStringList& shown, const QStringList& speakingNow, double at)
 {
+    // Each name is made canonical once: a long list compared against every person, or sorted,
+    // would otherwise normalize the same names over and over.
+    QStringList keys;
+    for (const QString& person : people)
+        keys << canonical(person);
     for (const QString& raw : shown) {
+        if (people.size() >= maxPeople)
+            break;
         const std::optional<QString> name = cleanName(raw);
-        if (!name || containsName(people, *name) || people.size() >= maxPeople)
+        if (!name)
+            continue;
+        const QString key = canonical(*name);
+        if (keys.contains(key))
             continue;
         people << *name;
+        keys << key;
     }
-    QStringList speaking;
+    std::vector<std::pair<QString, QString>> keyed;
     for (const QString& raw : speakingNow) {
         const std::optional<QString> name = cleanName(raw);
-        if (name && containsName(people, *name))
-            speaking << *name;
+        if (!name)
+            continue;
+        QString key = canonical(*name);
+        if (keys.contains(key))
+            keyed.emplace_back(std::move(key), *name);
     }
-    std::stable_sort(speaking.begin(), speaking.end(), [](const QString& a, const QString& b) {
-        return SpeakerMatch::codePointLess(canonical(a), canonical(b));
-    });
+    std::stable_sort(keyed.begin(), keyed.end(),
+        [](const auto& a, const auto& b) { return SpeakerMatch::codePointLess(a.first, b.first); });
+    QStringList speaking;
+    for (const auto& [key, name] : keyed)
+        speaking << name;
     if (changes.empty()) {
         if (!speaking.isEmpty())
             changes.push_back({ at, speaking });

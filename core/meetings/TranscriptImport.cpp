@@ -86,6 +86,23 @@ const IcuRegex& bullet()
 
 const QString kSpeaker = QStringLiteral("Speaker");
 
+// What each pattern cannot match without: most lines of a long text then never reach the regex
+// engine, whose matchers cost more than these scans.
+bool mayHoldCueTiming(const QString& line)
+{
+    return line.contains(QLatin1String("-->"));
+}
+
+bool mayHoldTime(const QString& line)
+{
+    return line.contains(u':');
+}
+
+bool mayStartWithBullet(const QString& line)
+{
+    return line.startsWith(u'-') || line.startsWith(u'*') || line.startsWith(QChar(0x2022));
+}
+
 QString trim(const QString& text)
 {
     return Text::trimSpacesAndTabs(text);
@@ -109,7 +126,10 @@ std::optional<NameColon> nameColon(const QString& line)
         return std::nullopt;
     const QString name = trim(line.left(colon));
     const QString text = trim(line.mid(colon + 1));
-    if (name.isEmpty() || text.isEmpty() || Text::graphemeCount(name) > 40
+    // No character is shorter than a code unit; past that, the cut reads at most 41 characters of
+    // a name that runs the whole line.
+    const bool tooLong = name.size() > 40 && Text::graphemePrefix(name, 40).size() < name.size();
+    if (name.isEmpty() || text.isEmpty() || tooLong
         || name.split(u' ', Qt::SkipEmptyParts).size() > 4 || text.startsWith(QStringLiteral("//")))
         return std::nullopt;
     static const QString forbidden = QStringLiteral(".?!,;\"()[]{}/\\0123456789");
@@ -128,6 +148,8 @@ std::vector<Meeting::Segment> cues(const QString& text)
         qsizetype timing = -1;
         std::optional<IcuRegex::Match> match;
         for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!mayHoldCueTiming(lines[i]))
+                continue;
             match = cueTiming().firstMatch(lines[i]);
             if (match && match->start() == 0) {
                 timing = i;
@@ -139,11 +161,12 @@ std::vector<Meeting::Segment> cues(const QString& text)
         const std::optional<double> start = parseTime(match->captured(1));
         const QString raw = lines.mid(timing + 1).join(u' ');
         QString speaker = kSpeaker;
-        if (auto tag = voiceTag().firstMatch(raw)) {
+        if (auto tag
+            = raw.contains(QLatin1String("<v")) ? voiceTag().firstMatch(raw) : std::nullopt) {
             QString name = voiceTagOpening().replaceAll(tag->captured(0), QString());
             speaker = trim(name.remove(u'>'));
         }
-        QString body = anyTag().replaceAll(raw, QString());
+        QString body = raw.contains(u'<') ? anyTag().replaceAll(raw, QString()) : raw;
         body.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         body.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
         body.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
@@ -155,7 +178,8 @@ std::vector<Meeting::Segment> cues(const QString& text)
                 body = split->text;
             }
         }
-        if (soundOnly().replaceAll(body, QString()).isEmpty())
+        const bool bracketed = body.startsWith(u'[') || body.startsWith(u'(');
+        if (bracketed ? soundOnly().replaceAll(body, QString()).isEmpty() : body.isEmpty())
             continue;
         out.push_back({ speaker, body, start });
     }
@@ -209,7 +233,7 @@ std::optional<std::vector<Meeting::Segment>> timestamped(const QString& text)
         const QString line = trim(rawLine);
         if (line.isEmpty())
             continue;
-        auto header = speakerHeader().firstMatch(line);
+        auto header = mayHoldTime(line) ? speakerHeader().firstMatch(line) : std::nullopt;
         if (header && header->start() == 0 && header->end() == line.size() && header->hasGroup(1)
             && header->hasGroup(2)
             && header->captured(1).split(u' ', Qt::SkipEmptyParts).size() < 6) {
@@ -239,10 +263,12 @@ std::vector<Meeting::Segment> markdown(const QString& text)
         if (line.startsWith(u'#') || line == u"---" || line.isEmpty())
             continue;
         ++content;
-        line = bullet().replaceAll(line, QString());
+        if (mayStartWithBullet(line))
+            line = bullet().replaceAll(line, QString());
         std::optional<double> start;
         QString lineText = line;
-        if (auto stamp = lineTimestamp().firstMatch(line); stamp && stamp->start() == 0) {
+        if (auto stamp = mayHoldTime(line) ? lineTimestamp().firstMatch(line) : std::nullopt;
+            stamp && stamp->start() == 0) {
             QString matched = stamp->captured(0);
             qsizetype a = 0;
             qsizetype b = matched.size();
@@ -334,12 +360,20 @@ Result parse(const QString& input, const QString& extension)
     const QString ext = extension.toLower();
 
     bool subtitles = ext == u"vtt" || text.startsWith(QStringLiteral("WEBVTT")) || ext == u"srt";
-    if (!subtitles) {
-        const QStringList lines = nonEmptyLines(text);
-        for (qsizetype i = 0; i < std::min<qsizetype>(6, lines.size()) && !subtitles; ++i) {
-            auto match = cueTiming().firstMatch(lines[i]);
-            subtitles = match && match->start() == 0;
-        }
+    // Only the first six lines decide: a long text is not split whole to read them.
+    for (qsizetype from = 0, seen = 0; !subtitles && seen < 6 && from <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', from);
+        if (end < 0)
+            end = text.size();
+        const QString line = text.mid(from, end - from);
+        from = end + 1;
+        if (line.isEmpty())
+            continue;
+        ++seen;
+        if (!mayHoldCueTiming(line))
+            continue;
+        auto match = cueTiming().firstMatch(line);
+        subtitles = match && match->start() == 0;
     }
     std::vector<Meeting::Segment> segments;
     if (subtitles)

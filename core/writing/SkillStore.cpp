@@ -199,15 +199,20 @@ void SkillStore::remove(const QString& id) const
 
 QString SkillStore::slug(const QString& name)
 {
-    QString replaced;
+    // Runs of dashes fold into one as the name is read; a string per character made a long name
+    // cost an allocation per character.
+    QString joined;
+    bool dash = false;
     for (const char32_t c : name.toLower().toUcs4()) {
-        if (Text::isAlphanumeric(c) || c == U'-' || c == U'_')
-            replaced += QString::fromUcs4(&c, 1);
-        else
-            replaced += QLatin1Char('-');
+        if (c != U'-' && (Text::isAlphanumeric(c) || c == U'_')) {
+            if (dash && !joined.isEmpty())
+                joined += QLatin1Char('-');
+            dash = false;
+            joined += QChar::fromUcs4(c);
+        } else {
+            dash = true;
+        }
     }
-    const QString joined
-        = replaced.split(QLatin1Char('-'), Qt::SkipEmptyParts).join(QLatin1Char('-'));
     // The cut may fall just after a dash; a slug never ends in one.
     QString cut = Text::graphemePrefix(joined, 60);
     while (cut.endsWith(QLatin1Char('-')))

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -17,6 +18,10 @@ TEST(Text, CountsAndCutsByCharactersNotCodeUnits)
     EXPECT_EQ(Text::graphemePrefix(text, 2), QStringLiteral("a") + family);
     EXPECT_EQ(Text::graphemeSuffix(text, 2), QStringLiteral("e\u0301b"));
     EXPECT_EQ(Text::graphemePrefix(text, 10), text);
+    // The cut reads only as far as it needs: one short, exactly all, and the last cluster's marks.
+    EXPECT_EQ(Text::graphemePrefix(text, 4), text);
+    EXPECT_EQ(
+        Text::graphemePrefix(text, 3), QStringLiteral("a") + family + QStringLiteral("e\u0301"));
     EXPECT_EQ(Text::graphemeCount(QString()), 0);
     EXPECT_EQ(Text::truncated(QStringLiteral("abcdef"), 4), QStringLiteral("abc…"));
     EXPECT_EQ(Text::truncated(QStringLiteral("abcd"), 4), QStringLiteral("abcd"));
@@ -167,6 +172,29 @@ TEST(IcuRegex, MatchesTheCallersTextInPlace)
     EXPECT_TRUE(anything.matchesWhole(QStringLiteral("")));
     EXPECT_FALSE(word.contains(QString()));
     EXPECT_EQ(word.replaceAll(QString(), QStringLiteral("x")), QString());
+}
+
+// One pattern shared by threads, as the readers' fixed patterns are: each call sees its own text.
+TEST(IcuRegex, ThreadsSharingAPatternEachMatchTheirOwnText)
+{
+    const IcuRegex number(QStringLiteral("(\\d+)$"));
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                const QString text = QStringLiteral("thread %1 call %2").arg(t).arg(i);
+                const auto match = number.firstMatch(text);
+                if (!match || match->captured(1) != QString::number(i)
+                    || number.replaceAll(text, QStringLiteral("#"))
+                        != text.chopped(QString::number(i).size()) + u'#')
+                    ++wrong[std::size_t(t)];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 // A pattern that backtracks without end on hostile text gives up within its step budget.
