@@ -24,16 +24,21 @@ SeamRegistry<Pasteboard>& registry()
 
 } // namespace
 
-std::vector<QStringList> Pasteboard::itemTypes()
+std::vector<QStringList> Pasteboard::typesOf(const std::vector<Item>& items)
 {
     std::vector<QStringList> types;
-    for (const Item& item : items()) {
+    for (const Item& item : items) {
         QStringList names;
         for (const auto& entry : item)
             names << entry.first;
         types.push_back(std::move(names));
     }
     return types;
+}
+
+std::vector<QStringList> Pasteboard::itemTypes()
+{
+    return typesOf(items());
 }
 
 std::optional<QByteArray> Pasteboard::data(const QString& type)

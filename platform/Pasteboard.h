@@ -35,6 +35,8 @@ public:
     // The types of each item in their order, with no data read: a password manager's copy is
     // told by its types before anything of it is taken.
     virtual std::vector<QStringList> itemTypes();
+    // The type names of each of these items, in their order.
+    static std::vector<QStringList> typesOf(const std::vector<Item>& items);
     // The first item's data of one type; nothing when it has none.
     virtual std::optional<QByteArray> data(const QString& type);
     virtual void clearContents() = 0;

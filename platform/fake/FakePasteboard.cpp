@@ -12,14 +12,7 @@ std::vector<Pasteboard::Item> FakePasteboard::items()
 
 std::vector<QStringList> FakePasteboard::itemTypes()
 {
-    std::vector<QStringList> types;
-    for (const Item& item : m_items) {
-        QStringList names;
-        for (const auto& entry : item)
-            names << entry.first;
-        types.push_back(std::move(names));
-    }
-    return types;
+    return typesOf(m_items);
 }
 
 std::optional<QByteArray> FakePasteboard::data(const QString& type)
