@@ -8,7 +8,7 @@
 #include "app/ui/LumavertThemeStore.h"
 #include "app/ui/StartupTrace.h"
 #include "app/ui/UiModule.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QApplication>
 

@@ -4,8 +4,8 @@
 // cost and would hide the writes, so a temporary folder on tmpfs is refused
 // (LUMAVERT_BENCH_DIR picks another folder).
 
+#include "base/TextInserting.h"
 #include "bench/BenchStats.h"
-#include "core/base/TextInserting.h"
 #include "core/dictation/DictationCoordinator.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/InMemoryUserDefaults.h"

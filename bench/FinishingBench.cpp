@@ -3,8 +3,8 @@
 // reply, the validation gate, the replacement rules, the sanity checks against the levels, the
 // transcript diff — and for the whole local road around one model call.
 
-#include "core/base/ReplacementEngine.h"
-#include "core/base/TranscriptDiff.h"
+#include "base/ReplacementEngine.h"
+#include "base/TranscriptDiff.h"
 #include "core/finishing/CleanupPrompt.h"
 #include "core/finishing/FinishingPlan.h"
 #include "core/finishing/TranscriptSanity.h"

@@ -3,8 +3,8 @@
 // What must hold for any text read as a skill file, and for any name made a skill's file
 // name: shared by the fuzz target and the seeded corpus test.
 
-#include "core/base/Skill.h"
-#include "core/base/Text.h"
+#include "base/Skill.h"
+#include "base/Text.h"
 #include "core/writing/SkillStore.h"
 
 #include <QString>

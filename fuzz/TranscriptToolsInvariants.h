@@ -4,7 +4,7 @@
 // model's answer, a stored file, names and notes): shared by the fuzz target and the seeded
 // corpus test.
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/meetings/MeetingRoster.h"
 #include "core/meetings/MyNotes.h"
 #include "core/meetings/SpeakerMatch.h"

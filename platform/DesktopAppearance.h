@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/Palettes.h"
+#include "base/Palettes.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/SecretBytes.h"
+#include "base/SecretBytes.h"
 
 #include <QByteArrayView>
 #include <QMap>

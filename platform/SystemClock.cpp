@@ -1,4 +1,4 @@
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "platform/Clock.h"
 
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 #include "app/ask/OffMainThread.h"
 #include "app/context/InstalledReaders.h"
 
+#include "base/Text.h"
 #include "core/agent/GoThere.h"
 #include "core/agent/ReplyBox.h"
-#include "core/base/Text.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ask/GoThereController.h"
-#include "core/base/TextModel.h"
+#include "base/TextModel.h"
 
 #include <QString>
 

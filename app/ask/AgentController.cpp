@@ -5,9 +5,9 @@
 #include "app/ask/ReferenceHighlight.h"
 #include "app/dictation/InAppTextField.h"
 #include "app/writing/lens/TextShimmer.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/agent/ScreenReminder.h"
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
 #include "core/foundation/SettingsStore.h"
 
 #include <qcoro/qcorofuture.h>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/CancelToken.h"
+#include "base/SendScope.h"
 #include "core/agent/AgentDecision.h"
-#include "core/base/CancelToken.h"
-#include "core/base/SendScope.h"
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 #include "app/ask/AgentController.h"
 
 #include "app/ask/AskController.h"
+#include "base/Log.h"
 #include "core/agent/AgentPrompt.h"
 #include "core/agent/FormFill.h"
-#include "core/base/Log.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/input/AppQuirks.h"
 

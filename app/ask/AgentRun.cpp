@@ -5,10 +5,10 @@
 #include "app/ask/AskPanel.h"
 #include "app/ask/ReferenceHighlight.h"
 #include "app/writing/lens/TextShimmer.h"
+#include "base/Log.h"
 #include "core/agent/AgentPrompt.h"
 #include "core/agent/ScreenReminder.h"
 #include "core/agent/TerminalCommand.h"
-#include "core/base/Log.h"
 #include "core/foundation/SnippetPick.h"
 
 namespace lumavert {

@@ -3,7 +3,7 @@
 #include "app/ask/ScreenCapture.h"
 #include "app/context/ContextHintGatherer.h"
 #include "app/context/PointerText.h"
-#include "core/base/Skill.h"
+#include "base/Skill.h"
 
 #include <QList>
 #include <QRectF>

@@ -5,7 +5,7 @@
 #include "app/ask/AskPanelPlacement.h"
 #include "app/ask/AskPanelSurface.h"
 #include "app/dictation/InAppTextField.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "platform/Clock.h"
 
 #include <QMetaObject>

@@ -6,7 +6,7 @@
 #include "app/ui/LumavertThemeStore.h"
 #include "app/ui/PanelEngine.h"
 #include "app/writing/WritingToolsPanelWindow.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -3,8 +3,8 @@
 #include "app/ask/AccessibilityChatDriver.h"
 #include "app/ask/OffMainThread.h"
 #include "app/context/WindowText.h"
+#include "base/Log.h"
 #include "core/agent/GoThere.h"
-#include "core/base/Log.h"
 
 namespace lumavert {
 namespace {

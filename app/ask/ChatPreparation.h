@@ -3,7 +3,7 @@
 #include "app/ask/AgentChatPreparing.h"
 #include "app/ask/ChatDriver.h"
 #include "app/ask/GoThereController.h"
-#include "core/base/TextModel.h"
+#include "base/TextModel.h"
 #include "platform/AccessibilityReader.h"
 #include "platform/Clock.h"
 #include "platform/Workspace.h"

@@ -3,11 +3,11 @@
 #include "app/ask/OffMainThread.h"
 #include "app/context/InstalledReaders.h"
 #include "app/writing/SelectionCapture.h"
+#include "base/Log.h"
 #include "core/agent/AgentSelection.h"
 #include "core/agent/CursorText.h"
 #include "core/agent/DraftSpan.h"
 #include "core/agent/TerminalCommand.h"
-#include "core/base/Log.h"
 
 namespace lumavert {
 namespace {

@@ -3,7 +3,7 @@
 #include "app/ui/IconProvider.h"
 #include "app/ui/ThemeRuntime.h"
 #include "app/ui/X11Windows.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "platform/Clock.h"
 
 #include <QEasingCurve>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ask/FormFiller.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "platform/Workspace.h"
 
 #include <QColor>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
-#include "core/base/SendScope.h"
-#include "core/base/TextModel.h"
+#include "base/CancelToken.h"
+#include "base/SendScope.h"
+#include "base/TextModel.h"
 #include "platform/AccessibilityReader.h"
 
 #include <QFuture>

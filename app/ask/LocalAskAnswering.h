@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/CancelToken.h"
+#include "base/SendScope.h"
 #include "core/agent/AskAnswer.h"
 #include "core/agent/LocalAsk.h"
-#include "core/base/CancelToken.h"
-#include "core/base/SendScope.h"
 #include "core/cloud/GeminiClient.h"
 
 #include <QSet>

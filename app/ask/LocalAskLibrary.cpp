@@ -1,7 +1,7 @@
 #include "app/ask/LocalAskLibrary.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Text.h"
+#include "base/HandOver.h"
+#include "base/Text.h"
 #include "core/history/DraftStore.h"
 #include "core/history/HistoryStore.h"
 #include "core/meetings/MeetingRoster.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ask/AgentDecider.h"
-#include "core/base/TextModel.h"
+#include "base/TextModel.h"
 #include "platform/Clock.h"
 
 #include <QString>

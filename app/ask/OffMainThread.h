@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/HandOver.h"
-#include "core/base/ResumeOnce.h"
+#include "base/HandOver.h"
+#include "base/ResumeOnce.h"
 #include "core/foundation/Deadline.h"
 
 #include <qcoro/qcorotask.h>

@@ -2,7 +2,7 @@
 
 #include "app/ask/InkArrow.h"
 #include "app/ask/OffMainThread.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "platform/DesktopAppearance.h"
 
 #include <QStringList>

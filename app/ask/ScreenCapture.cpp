@@ -1,7 +1,7 @@
 #include "app/ask/ScreenCapture.h"
 
+#include "base/Log.h"
 #include "core/agent/ScreenPick.h"
-#include "core/base/Log.h"
 #include "core/foundation/SettingsStore.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/ModelImage.h"
 #include "core/agent/AgentRequest.h"
-#include "core/base/ModelImage.h"
 #include "platform/ScreenGrab.h"
 #include "platform/Workspace.h"
 

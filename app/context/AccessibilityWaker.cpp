@@ -1,7 +1,7 @@
 #include "app/context/AccessibilityWaker.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

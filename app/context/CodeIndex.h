@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/ContextHints.h"
+#include "base/ContextHints.h"
 #include "core/foundation/SerialQueue.h"
 #include "platform/Clock.h"
 

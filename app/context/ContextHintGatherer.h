@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
-#include "core/base/DictationContext.h"
-#include "core/base/SharedTask.h"
+#include "base/CancelToken.h"
+#include "base/DictationContext.h"
+#include "base/SharedTask.h"
 #include "core/foundation/SerialQueue.h"
 #include "platform/AccessibilityReader.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
 #include "app/context/CorrectionWatcher.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/finishing/LearningLedger.h"
 #include "core/finishing/WordJudge.h"
 #include "core/foundation/DictionaryStore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
-#include "core/base/TextModel.h"
+#include "base/CancelToken.h"
+#include "base/TextModel.h"
 #include "core/finishing/CorrectionLearner.h"
 #include "core/input/AccessibleTextInserter.h"
 #include "platform/AccessibilityReader.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/ContextHintSources.h"
+#include "base/ContextHintSources.h"
 
 #include <QHash>
 #include <QString>

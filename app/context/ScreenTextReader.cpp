@@ -1,6 +1,6 @@
 #include "app/context/ScreenTextReader.h"
 
-#include "core/base/PrivateApps.h"
+#include "base/PrivateApps.h"
 
 #include <QSet>
 

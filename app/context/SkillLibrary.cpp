@@ -1,7 +1,7 @@
 #include "app/context/SkillLibrary.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/foundation/Deadline.h"
 #include "core/writing/SkillRouter.h"
 

@@ -1,8 +1,8 @@
 #include "app/context/WindowNames.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
-#include "core/base/PrivateApps.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
+#include "base/PrivateApps.h"
 #include "core/finishing/OrdinaryWords.h"
 #include "core/input/AppQuirks.h"
 

@@ -1,7 +1,7 @@
 #include "app/context/WindowText.h"
 
-#include "core/base/PrivateApps.h"
-#include "core/base/Text.h"
+#include "base/PrivateApps.h"
+#include "base/Text.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/pill/PillAction.h"
-#include "core/base/SessionPurpose.h"
+#include "base/SessionPurpose.h"
 #include "core/foundation/MainSection.h"
 #include "core/foundation/UpdatePrompt.h"
 #include "core/input/HotkeyIntent.h"

@@ -2,8 +2,8 @@
 
 #include "app/news/InsightsModel.h"
 #include "app/pill/LandingText.h"
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
 #include "core/dictation/DictationCoordinator.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/pill/EarconPlayer.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/history/SessionMeta.h"
 #include "platform/Clock.h"
 #include "platform/NetworkMonitor.h"

@@ -2,7 +2,7 @@
 
 #include "app/dictation/InAppTextField.h"
 #include "app/dictation/LocalTextTargets.h"
-#include "core/base/TextInserting.h"
+#include "base/TextInserting.h"
 #include "platform/Pasteboard.h"
 #include "platform/SpellChecker.h"
 

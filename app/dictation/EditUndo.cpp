@@ -1,8 +1,8 @@
 #include "app/dictation/EditUndo.h"
 
+#include "base/Log.h"
 #include "core/agent/AgentRoute.h"
 #include "core/agent/AgentSelection.h"
-#include "core/base/Log.h"
 #include "core/input/AppQuirks.h"
 #include "core/input/FieldWrite.h"
 

@@ -4,7 +4,7 @@
 #include "app/context/ContextHintGatherer.h"
 #include "app/context/HintSources.h"
 
-#include "core/base/PrivateApps.h"
+#include "base/PrivateApps.h"
 #include "core/finishing/ConversationScope.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/foundation/StyleStore.h"

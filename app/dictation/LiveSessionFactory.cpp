@@ -1,6 +1,6 @@
 #include "app/dictation/LiveSessionFactory.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/cloud/LiveStats.h"
 #include "core/cloud/LiveTranscriptionSession.h"
 #include "core/cloud/PCMRing.h"

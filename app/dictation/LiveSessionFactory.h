@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/SecretBytes.h"
+#include "base/SecretBytes.h"
 #include "core/cloud/LiveProtocol.h"
 #include "core/cloud/LiveTransport.h"
 #include "core/dictation/LiveTranscribing.h"

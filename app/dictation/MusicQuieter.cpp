@@ -1,6 +1,6 @@
 #include "app/dictation/MusicQuieter.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/input/PlaybackApps.h"
 

@@ -1,7 +1,7 @@
 #include "app/dictation/OnDeviceSpeech.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/cloud/PcmAudioFile.h"
 #include "core/foundation/FirstWithin.h"
 #include "core/foundation/SettingsStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/dictation/OfflineFallback.h"
 #include "core/history/DictationRecord.h"
 #include "platform/Clock.h"

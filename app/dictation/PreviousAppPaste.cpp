@@ -1,6 +1,6 @@
 #include "app/dictation/PreviousAppPaste.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 namespace lumavert {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/dictation/PreviousApp.h"
-#include "core/base/DictationContext.h"
-#include "core/base/InsertionOutcome.h"
+#include "base/DictationContext.h"
+#include "base/InsertionOutcome.h"
 #include "core/input/PasteKeys.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"

@@ -1,7 +1,7 @@
 #include "app/dictation/SettingNotices.h"
 
 #include "app/dictation/DictationController.h"
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/UserDefaults.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/foundation/HotkeyKey.h"
 #include "platform/Workspace.h"
 

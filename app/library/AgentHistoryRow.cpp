@@ -1,7 +1,7 @@
 #include "app/library/AgentHistoryRow.h"
 
+#include "base/Text.h"
 #include "core/agent/InlineMarkdown.h"
-#include "core/base/Text.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>

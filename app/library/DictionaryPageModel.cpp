@@ -2,9 +2,9 @@
 
 #include "app/context/CorrectionWatcher.h"
 #include "app/dictation/DraftAwareInserter.h"
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
-#include "core/base/Text.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
+#include "base/Text.h"
 #include "core/finishing/LearningLedger.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/NotificationCenter.h"

@@ -2,9 +2,9 @@
 
 #include "app/library/DraftEditorRegistry.h"
 #include "app/pill/TextDirection.h"
-#include "core/base/SavePacing.h"
-#include "core/base/Text.h"
-#include "core/base/WritingToolsError.h"
+#include "base/SavePacing.h"
+#include "base/Text.h"
+#include "base/WritingToolsError.h"
 #include "core/history/DraftText.h"
 #include "core/writing/WritingToolsEngine.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/library/DraftEditorRegistry.h"
-#include "core/base/CancelToken.h"
-#include "core/base/WritingTool.h"
+#include "base/CancelToken.h"
+#include "base/WritingTool.h"
 #include "core/cloud/WritingBackend.h"
 #include "core/history/Draft.h"
 #include "core/history/DraftStore.h"

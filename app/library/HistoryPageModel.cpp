@@ -3,9 +3,9 @@
 #include "app/dictation/TalkKeyState.h"
 #include "app/library/AgentHistoryRow.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Text.h"
-#include "core/base/TranscriptDiff.h"
+#include "base/HandOver.h"
+#include "base/Text.h"
+#include "base/TranscriptDiff.h"
 #include "core/cloud/PcmAudioFile.h"
 #include "core/finishing/ContextHintsStore.h"
 #include "core/foundation/DictionaryStore.h"

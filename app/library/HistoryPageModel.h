@@ -2,7 +2,7 @@
 
 #include "app/library/HistoryTexts.h"
 #include "app/ui/KeyedListModel.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/history/DictationRecord.h"
 #include "core/history/HistoryWhy.h"

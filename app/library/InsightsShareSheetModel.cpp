@@ -1,6 +1,6 @@
 #include "app/library/InsightsShareSheetModel.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
 #include "platform/Pasteboard.h"

@@ -6,7 +6,7 @@
 #include "app/library/qml/LibraryModule.h"
 #include "app/ui/PanelEngine.h"
 #include "app/ui/X11Windows.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/NotificationCenter.h"
 
 #include <QCursor>

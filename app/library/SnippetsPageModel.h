@@ -2,7 +2,7 @@
 
 #include "app/library/MyContactCard.h"
 #include "app/ui/KeyedListModel.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/foundation/Snippet.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/meetings/MeetingSpeakerWatcher.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 
 #include <QObject>
 #include <QPointer>

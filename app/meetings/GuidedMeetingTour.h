@@ -2,7 +2,7 @@
 
 #include "app/meetings/MeetingTour.h"
 #include "app/meetings/TourParts.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "app/meetings/ImportQueue.h"
 
-#include "core/base/DiskSpace.h"
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/DiskSpace.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/cloud/GeminiFreeTierMarker.h"
 #include "core/cloud/GeminiLimit.h"
 #include "core/foundation/AppIdentity.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/news/MeetingControlling.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/meetings/AudioImport.h"
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingPipeline.h"

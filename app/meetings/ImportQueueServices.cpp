@@ -2,7 +2,7 @@
 
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingSpeakerWatcher.h"
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/meetings/MeetingNotesClient.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/MediaReader.h"

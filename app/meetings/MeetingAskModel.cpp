@@ -1,8 +1,8 @@
 #include "app/meetings/MeetingAskModel.h"
 
 #include "app/ask/AskPanelModel.h"
+#include "base/TextModel.h"
 #include "core/agent/MixedDirection.h"
-#include "core/base/TextModel.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/SettingsStore.h"

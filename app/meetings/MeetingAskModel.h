@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/meetings/MeetingAskThreads.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/meetings/Meeting.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/news/MeetingCalendarWatching.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "platform/CalendarSource.h"
 
 #include <QDateTime>

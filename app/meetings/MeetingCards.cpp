@@ -5,7 +5,7 @@
 #include "app/meetings/MeetingTour.h"
 #include "app/pill/PillAction.h"
 #include "app/pill/RestingPill.h"
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/meetings/MeetingCost.h"

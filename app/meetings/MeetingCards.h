@@ -2,7 +2,7 @@
 
 #include "app/news/MeetingCardShowing.h"
 #include "app/pill/PillPlacement.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/Workspace.h"
 

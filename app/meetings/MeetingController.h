@@ -5,7 +5,7 @@
 #include "app/meetings/MeetingSpeakerWatcher.h"
 #include "app/news/MeetingControlling.h"
 #include "app/styles/TourScript.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/meetings/CaptionMerger.h"
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingPiece.h"

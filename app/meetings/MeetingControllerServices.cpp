@@ -1,7 +1,7 @@
 #include "app/meetings/MeetingControllerServices.h"
 
 #include "app/context/AccessibilityWaker.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/cloud/WebSocketTransport.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/SettingsStore.h"

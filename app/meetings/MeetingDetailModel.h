@@ -4,7 +4,7 @@
 #include "app/meetings/MeetingAskModel.h"
 #include "app/meetings/MeetingPageActions.h"
 #include "app/meetings/TranscriptPlayback.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingStore.h"
 #include "core/meetings/MyNotes.h"

@@ -2,7 +2,7 @@
 
 #include "app/news/MeetingCalendarWatching.h"
 #include "app/news/MeetingControlling.h"
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/input/CallApps.h"
 #include "platform/Clock.h"

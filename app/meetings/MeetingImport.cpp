@@ -1,7 +1,7 @@
 #include "app/meetings/MeetingImport.h"
 
 #include "app/meetings/ImportQueue.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/FeatureChecklist.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"

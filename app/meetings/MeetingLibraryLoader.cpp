@@ -1,6 +1,6 @@
 #include "app/meetings/MeetingLibraryLoader.h"
 
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 
 #include <atomic>
 

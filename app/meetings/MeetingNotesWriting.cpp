@@ -2,7 +2,7 @@
 
 #include "app/meetings/CaptionsSavingNote.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/meetings/MeetingNotes.h"
 #include "core/meetings/MeetingNotesClient.h"

@@ -1,7 +1,7 @@
 #include "app/meetings/MeetingPageTexts.h"
 
 #include "app/pill/SuggestionPill.h"
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/meetings/MeetingPiece.h"
 #include "core/meetings/MeetingText.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/meetings/ImportQueue.h"
 #include "app/meetings/MeetingSpeakerWatcher.h"
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/cloud/GeminiFreeTierMarker.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/meetings/MeetingCapture.h"

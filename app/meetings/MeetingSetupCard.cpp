@@ -1,7 +1,7 @@
 #include "app/meetings/MeetingSetupCard.h"
 
 #include "app/ui/KeyedListModel.h"
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "platform/AccessibilitySwitch.h"
 #include "platform/UserDefaults.h"
 

@@ -1,6 +1,6 @@
 #include "app/meetings/MeetingSpeakerWatcher.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/meetings/MeetingCaptions.h"
 #include "core/meetings/MeetingNotesClient.h"
 #include "core/meetings/MeetingPiece.h"

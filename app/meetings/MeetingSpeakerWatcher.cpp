@@ -1,7 +1,7 @@
 #include "app/meetings/MeetingSpeakerWatcher.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Text.h"
+#include "base/HandOver.h"
+#include "base/Text.h"
 #include "core/input/CallApps.h"
 #include "core/meetings/CallMarkerStore.h"
 #include "core/meetings/CallNames.h"

@@ -2,7 +2,7 @@
 
 #include "app/meetings/MeetingCalendar.h"
 #include "app/news/MeetingControlling.h"
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "platform/Clock.h"
 #include "platform/SystemSettingsPanes.h"
 

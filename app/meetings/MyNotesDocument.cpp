@@ -1,6 +1,6 @@
 #include "app/meetings/MyNotesDocument.h"
 
-#include "core/base/SavePacing.h"
+#include "base/SavePacing.h"
 #include "core/foundation/NotificationCenter.h"
 #include "platform/Clock.h"
 

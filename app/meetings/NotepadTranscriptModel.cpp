@@ -4,7 +4,7 @@
 #include "app/meetings/MeetingPageTexts.h"
 #include "app/pill/TextDirection.h"
 #include "app/ui/KeyedListModel.h"
-#include "core/base/TranslateLanguages.h"
+#include "base/TranslateLanguages.h"
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"

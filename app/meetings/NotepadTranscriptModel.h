@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/meetings/MeetingNotepadSource.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/meetings/NotepadTranscript.h"
 #include "core/meetings/TranslatedTranscript.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/meetings/TranscriptPlayback.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/meetings/Meeting.h"
 
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "app/meetings/SpeechHeard.h"
 
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/cloud/PcmAudioFile.h"
 #include "platform/SpeechClassifier.h"
 

@@ -5,7 +5,7 @@
 #include "app/pill/PillWindow.h"
 #include "app/styles/TourAnchors.h"
 #include "app/ui/X11Windows.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QGuiApplication>
 #include <QPropertyAnimation>

@@ -1,6 +1,6 @@
 #include "app/microphone/MicSettingsModel.h"
 
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/input/AudioInputDevices.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/microphone/MicRanking.h"
-#include "core/base/MicMode.h"
+#include "base/MicMode.h"
 #include "core/input/MicDevice.h"
 #include "platform/AudioDevices.h"
 

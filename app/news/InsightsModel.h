@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/insights/InsightsCalendar.h"
 #include "core/insights/InsightsInput.h"

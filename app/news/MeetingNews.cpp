@@ -1,7 +1,7 @@
 #include "app/news/MeetingNews.h"
 
-#include "core/base/DiskSpace.h"
-#include "core/base/HandOver.h"
+#include "base/DiskSpace.h"
+#include "base/HandOver.h"
 #include "core/foundation/SettingsStore.h"
 
 #include <QPointer>

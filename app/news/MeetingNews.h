@@ -5,7 +5,7 @@
 #include "app/pill/DictationPill.h"
 #include "app/pill/EarconPlayer.h"
 #include "app/pill/PillAction.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "platform/Clock.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "app/news/PillNews.h"
 
 #include "app/pill/LandingText.h"
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/history/HistoryStore.h"
 #include "core/insights/ShareInsights.h"
 #include "core/insights/WeeklyReportLedger.h"

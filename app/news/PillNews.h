@@ -4,7 +4,7 @@
 #include "app/news/NewsHost.h"
 #include "app/pill/DictationPill.h"
 #include "app/pill/PillAction.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/insights/ActivitySample.h"
 #include "core/insights/Celebration.h"
 #include "core/insights/InsightsCalendar.h"

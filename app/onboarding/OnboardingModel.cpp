@@ -1,7 +1,7 @@
 #include "app/onboarding/OnboardingModel.h"
 
-#include "core/base/Log.h"
-#include "core/base/SecretMemory.h"
+#include "base/Log.h"
+#include "base/SecretMemory.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/pill/PillAction.h"
-#include "core/base/TranscriptDiff.h"
+#include "base/TranscriptDiff.h"
 
 #include <QDateTime>
 #include <QList>

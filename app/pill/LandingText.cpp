@@ -1,6 +1,6 @@
 #include "app/pill/LandingText.h"
 
-#include "core/base/TranslateLanguages.h"
+#include "base/TranslateLanguages.h"
 #include "core/input/PasteKeys.h"
 
 namespace lumavert::LandingText {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/pill/PillAction.h"
-#include "core/base/TranscriptionError.h"
+#include "base/TranscriptionError.h"
 #include "core/dictation/DictationFailure.h"
 #include "core/dictation/DictationLanding.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/pill/MeetingIslandSource.h"
 #include "app/pill/PillAction.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "app/pill/PillHUDController.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "app/pill/PillMessageText.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/input/PasteKeys.h"
 
 namespace lumavert::PillMessageText {

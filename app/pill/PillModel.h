@@ -2,7 +2,7 @@
 
 #include "app/pill/PillAction.h"
 #include "app/pill/PillState.h"
-#include "core/base/TranscriptDiff.h"
+#include "base/TranscriptDiff.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "app/pill/PillPresses.h"
 
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 
 namespace lumavert {

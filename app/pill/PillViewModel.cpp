@@ -4,7 +4,7 @@
 #include "app/pill/PillView.h"
 #include "app/pill/RestingPill.h"
 #include "app/pill/TextDirection.h"
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/foundation/NotificationCenter.h"
 
 #include <QMetaMethod>

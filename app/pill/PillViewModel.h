@@ -2,7 +2,7 @@
 
 #include "app/pill/PillModel.h"
 #include "app/pill/PillView.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "platform/Clock.h"
 
 #include <QObject>

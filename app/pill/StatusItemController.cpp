@@ -1,7 +1,7 @@
 #include "app/pill/StatusItemController.h"
 
 #include "app/ui/StartupTrace.h"
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/input/AudioInputDevices.h"
 #include "platform/Pasteboard.h"

@@ -1,6 +1,6 @@
 #include "app/settings/AdvancedOverrides.h"
 
-#include "core/base/GeminiConfig.h"
+#include "base/GeminiConfig.h"
 #include "core/foundation/SettingsStore.h"
 
 #include <QUrl>

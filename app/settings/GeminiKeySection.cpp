@@ -1,7 +1,7 @@
 #include "app/settings/GeminiKeySection.h"
 
 #include "app/settings/SettingsValues.h"
-#include "core/base/SecretMemory.h"
+#include "base/SecretMemory.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/settings/SettingsKeyStatus.h"
-#include "core/base/SecretBytes.h"
+#include "base/SecretBytes.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "app/settings/SettingsValues.h"
 
 #include "app/dictation/TalkKeyState.h"
-#include "core/base/SecretMemory.h"
-#include "core/base/Text.h"
+#include "base/SecretMemory.h"
+#include "base/Text.h"
 #include "core/cloud/LiveStats.h"
 #include "core/finishing/ContextHintsStore.h"
 #include "core/foundation/KeychainStore.h"

@@ -2,9 +2,9 @@
 
 #include "app/settings/GlobeKeyAction.h"
 #include "app/settings/SettingsKeyStatus.h"
-#include "core/base/QuietMusic.h"
-#include "core/base/SecretBytes.h"
-#include "core/base/WritingMode.h"
+#include "base/QuietMusic.h"
+#include "base/SecretBytes.h"
+#include "base/WritingMode.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/WritingToolsTrigger.h"
 

@@ -7,7 +7,7 @@
 #include "app/settings/SettingsModule.h"
 #include "app/settings/SettingsPane.h"
 #include "app/updates/Updater.h"
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/foundation/FileLayout.h"
 #include "core/history/RetentionPolicy.h"
 

@@ -1,6 +1,6 @@
 #include "app/shell/DictationControllerStandIn.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 namespace lumavert {
 

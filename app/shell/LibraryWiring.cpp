@@ -22,7 +22,7 @@
 #include "app/shell/AppServices.h"
 #include "app/shell/ShellWindows.h"
 #include "app/shell/WidgetFileDialogs.h"
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/NotificationCenter.h"

@@ -1,7 +1,7 @@
 #include "app/shell/OutputWatch.h"
 
 #include "app/dictation/MusicQuieter.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/JsonFileUserDefaults.h"

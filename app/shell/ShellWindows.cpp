@@ -7,7 +7,7 @@
 #include "app/shell/MainWindowController.h"
 #include "app/shell/WindowHost.h"
 #include "app/updates/Updater.h"
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 
 #include <QQuickWindow>
 

@@ -2,7 +2,7 @@
 
 #include "app/dictation/DictationShortcuts.h"
 #include "app/shell/UrlCommands.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <optional>
 #include <utility>

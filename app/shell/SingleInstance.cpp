@@ -1,6 +1,6 @@
 #include "app/shell/SingleInstance.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

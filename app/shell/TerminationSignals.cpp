@@ -1,6 +1,6 @@
 #include "app/shell/TerminationSignals.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QSocketNotifier>
 

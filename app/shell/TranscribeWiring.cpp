@@ -18,7 +18,7 @@
 #include "app/transcribe/TranscriptPlayer.h"
 #include "app/transcribe/VoiceMessageController.h"
 #include "app/transcribe/qml/TranscribeModule.h"
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/meetings/MeetingStore.h"

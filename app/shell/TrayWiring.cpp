@@ -6,7 +6,7 @@
 #include "app/meetings/MeetingController.h"
 #include "app/news/InsightsModel.h"
 #include "app/updates/Updater.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "platform/UserDefaults.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "app/shell/UrlCommands.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/NotificationCenter.h"
 
 #include <QRegularExpression>

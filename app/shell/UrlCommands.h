@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shell/UrlCommand.h"
-#include "core/base/SessionPurpose.h"
+#include "base/SessionPurpose.h"
 #include "core/foundation/MainSection.h"
 #include "core/input/HotkeyIntent.h"
 #include "platform/Clock.h"

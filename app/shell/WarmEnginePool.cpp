@@ -1,8 +1,8 @@
 #include "app/shell/WarmEnginePool.h"
 
 #include "app/dictation/LumavertPause.h"
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/input/EventTapEngine.h"
 
 #include <QCoreApplication>

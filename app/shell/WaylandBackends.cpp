@@ -1,7 +1,7 @@
 #include "app/shell/WaylandBackends.h"
 
 #include "app/settings/SettingsValues.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiWorkspace.h"

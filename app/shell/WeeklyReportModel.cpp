@@ -1,7 +1,7 @@
 #include "app/shell/WeeklyReportModel.h"
-#include "core/base/SaveFile.h"
+#include "base/SaveFile.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QDir>
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "app/shell/ShellModule.h"
 #include "app/writing/settings/WritingSettingsModule.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 #include "app/styles/IntroStage.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/history/HistoryStore.h"
 #include "platform/LanguageIdentifier.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/base/PromptV1.h"
-#include "core/base/WritingMode.h"
-#include "core/base/WritingStyle.h"
+#include "base/PromptV1.h"
+#include "base/WritingMode.h"
+#include "base/WritingStyle.h"
 
 #include <QString>
 

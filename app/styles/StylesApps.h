@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/PromptV1.h"
+#include "base/PromptV1.h"
 
 #include <QMap>
 #include <QString>

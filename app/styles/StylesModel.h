@@ -3,8 +3,8 @@
 #include "app/styles/InstalledAppList.h"
 #include "app/styles/StylesApps.h"
 #include "app/styles/StylesTab.h"
-#include "core/base/WritingMode.h"
-#include "core/base/WritingStyle.h"
+#include "base/WritingMode.h"
+#include "base/WritingStyle.h"
 #include "core/foundation/StyleStore.h"
 #include "platform/InstalledApplications.h"
 

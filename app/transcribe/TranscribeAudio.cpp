@@ -1,6 +1,6 @@
 #include "app/transcribe/TranscribeAudio.h"
 
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/meetings/FFmpeg.h"
 #include "platform/FileDialogs.h"
 #include "platform/MediaSandbox.h"

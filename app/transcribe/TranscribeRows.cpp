@@ -2,7 +2,7 @@
 
 #include "app/meetings/MeetingPageTexts.h"
 #include "app/transcribe/TranscribeStage.h"
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/meetings/AudioImport.h"
 #include "core/meetings/MeetingText.h"
 

@@ -3,7 +3,7 @@
 #include "app/pill/TextDirection.h"
 #include "app/transcribe/PlayerBar.h"
 #include "app/transcribe/TranscriptPlayer.h"
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 #include "platform/Clock.h"
 

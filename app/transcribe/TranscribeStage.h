@@ -2,7 +2,7 @@
 
 #include "app/meetings/ImportQueue.h"
 #include "app/pill/RecordingWaveform.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingPiece.h"
 #include "core/meetings/MeetingStore.h"

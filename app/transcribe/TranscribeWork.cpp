@@ -1,6 +1,6 @@
 #include "app/transcribe/TranscribeWork.h"
 
-#include "core/base/TranslateLanguages.h"
+#include "base/TranslateLanguages.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/meetings/LanguageTags.h"
 #include "core/meetings/MeetingNotesClient.h"

@@ -2,8 +2,8 @@
 
 #include "app/meetings/MeetingPageTexts.h"
 #include "app/meetings/NotesShare.h"
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/meetings/MeetingStore.h"
 
 #include <QFuture>

@@ -2,7 +2,7 @@
 
 #include "app/news/MeetingControlling.h"
 #include "app/transcribe/TranscribeAudio.h"
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/meetings/MeetingStore.h"
 

@@ -1,9 +1,9 @@
 #include "app/transcribe/VoiceMessageController.h"
 
 #include "app/news/MeetingControlling.h"
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
-#include "core/base/TranslateLanguages.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
+#include "base/TranslateLanguages.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/meetings/LanguageTags.h"
 #include "core/meetings/MeetingNotesClient.h"

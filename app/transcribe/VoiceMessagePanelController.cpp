@@ -4,7 +4,7 @@
 #include "app/transcribe/VoiceMessagePanelModel.h"
 #include "app/transcribe/qml/TranscribeModule.h"
 #include "app/ui/X11Windows.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QCursor>
 #include <QGuiApplication>

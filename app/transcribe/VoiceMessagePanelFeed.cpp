@@ -5,7 +5,7 @@
 #include "app/transcribe/UserLanguages.h"
 #include "app/transcribe/VoiceMessageController.h"
 #include "app/transcribe/VoiceMessagePanelModel.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/meetings/LanguageTags.h"
 
 namespace lumavert {

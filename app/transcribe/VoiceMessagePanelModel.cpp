@@ -1,7 +1,7 @@
 #include "app/transcribe/VoiceMessagePanelModel.h"
 
 #include "app/transcribe/VoiceMessagePanelTexts.h"
-#include "core/base/TranslateLanguages.h"
+#include "base/TranslateLanguages.h"
 #include "core/meetings/LanguageTags.h"
 #include "platform/Pasteboard.h"
 

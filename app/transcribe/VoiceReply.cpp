@@ -1,7 +1,7 @@
 #include "app/transcribe/VoiceReply.h"
 
 #include "app/dictation/PreviousApp.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/input/InsertionCoordinator.h"
 
 #include <QUuid>

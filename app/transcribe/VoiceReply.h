@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/DictationContext.h"
-#include "core/base/InsertionOutcome.h"
+#include "base/DictationContext.h"
+#include "base/InsertionOutcome.h"
 #include "platform/Clock.h"
 #include "platform/Workspace.h"
 

@@ -1,6 +1,6 @@
 #include "app/ui/SnippetChecks.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/foundation/SnippetStore.h"
 
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #include "app/ui/StartupTrace.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QQuickWindow>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ui/ThemePalette.h"
-#include "core/base/Palettes.h"
+#include "base/Palettes.h"
 
 #include <QColor>
 #include <QList>

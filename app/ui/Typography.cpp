@@ -1,6 +1,6 @@
 #include "app/ui/Typography.h"
 
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

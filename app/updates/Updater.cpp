@@ -1,10 +1,10 @@
 #include "app/updates/Updater.h"
-#include "core/base/SaveFile.h"
+#include "base/SaveFile.h"
 
 #include "app/updates/UpdateFeedConfig.h"
 #include "app/updates/UpdateSignature.h"
-#include "core/base/Log.h"
-#include "core/base/Text.h"
+#include "base/Log.h"
+#include "base/Text.h"
 #include "core/foundation/ReleaseInfo.h"
 
 #include <QDesktopServices>

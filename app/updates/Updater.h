@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/updates/UpdateFeed.h"
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/foundation/UpdatePrompt.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"

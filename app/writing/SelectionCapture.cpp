@@ -1,10 +1,10 @@
 #include "app/writing/SelectionCapture.h"
 
+#include "base/HandOver.h"
+#include "base/PrivateApps.h"
 #include "core/agent/AgentSelection.h"
 #include "core/agent/ScreenPick.h"
 #include "core/agent/TerminalCommand.h"
-#include "core/base/HandOver.h"
-#include "core/base/PrivateApps.h"
 #include "core/foundation/Deadline.h"
 #include "core/input/AppQuirks.h"
 #include "core/input/PasteInserter.h"

@@ -4,8 +4,8 @@
 #include "app/writing/WritingToolsPanelWindow.h"
 #include "app/writing/WritingToolsPlacement.h"
 #include "app/writing/qml/WritingModule.h"
-#include "core/base/Log.h"
-#include "core/base/Text.h"
+#include "base/Log.h"
+#include "base/Text.h"
 
 #include <QCursor>
 #include <QDateTime>

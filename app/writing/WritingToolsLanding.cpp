@@ -1,8 +1,8 @@
 #include "app/writing/WritingToolsLanding.h"
 
 #include "app/dictation/EditUndo.h"
+#include "base/Log.h"
 #include "core/agent/AgentRoute.h"
-#include "core/base/Log.h"
 #include "core/input/AccessibleTextInserter.h"
 
 namespace lumavert {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/context/CapturedSelection.h"
-#include "core/base/InsertionOutcome.h"
-#include "core/base/TextInserting.h"
+#include "base/InsertionOutcome.h"
+#include "base/TextInserting.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"

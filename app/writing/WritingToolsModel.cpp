@@ -1,8 +1,8 @@
 #include "app/writing/WritingToolsModel.h"
 
-#include "core/base/Log.h"
-#include "core/base/Text.h"
-#include "core/base/TranslateLanguages.h"
+#include "base/Log.h"
+#include "base/Text.h"
+#include "base/TranslateLanguages.h"
 #include "core/foundation/FeatureChecklist.h"
 #include "core/foundation/InstructionMemory.h"
 #include "core/writing/CustomToolStore.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/context/CapturedSelection.h"
-#include "core/base/CancelToken.h"
-#include "core/base/CustomTool.h"
-#include "core/base/Skill.h"
-#include "core/base/WritingRequest.h"
+#include "base/CancelToken.h"
+#include "base/CustomTool.h"
+#include "base/Skill.h"
+#include "base/WritingRequest.h"
 #include "core/cloud/WritingBackend.h"
 #include "core/writing/WritingToolsTile.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/pill/TextDirection.h"
 #include "app/ui/IconProvider.h"
-#include "core/base/TranslateLanguages.h"
+#include "base/TranslateLanguages.h"
 #include "core/foundation/StyleStore.h"
 #include "platform/UserDefaults.h"
 

@@ -1,6 +1,6 @@
 #include "core/agent/AgentPrompt.h"
 
-#include "core/base/PromptV1.h"
+#include "base/PromptV1.h"
 #include "core/finishing/PromptPack.h"
 #include "platform/LanguageIdentifier.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Text.h"
 #include "core/agent/AgentRequest.h"
-#include "core/base/Text.h"
 
 #include <QDate>
 #include <QDateTime>

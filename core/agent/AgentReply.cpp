@@ -1,9 +1,9 @@
 // The reply grammar: reading the model's tagged reply into a decision, its references and the
 // needs-screen marker.
+#include "base/Intent.h"
+#include "base/Text.h"
 #include "core/agent/AgentDecision.h"
 #include "core/agent/AgentPrompt.h"
-#include "core/base/Intent.h"
-#include "core/base/Text.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/CustomTool.h"
-#include "core/base/Skill.h"
+#include "base/CustomTool.h"
+#include "base/Skill.h"
 #include "core/foundation/Snippet.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "core/agent/AgentRoute.h"
 
-#include "core/base/ContextHintSources.h"
-#include "core/base/PrivateApps.h"
-#include "core/base/PromptV1.h"
+#include "base/ContextHintSources.h"
+#include "base/PrivateApps.h"
+#include "base/PromptV1.h"
 
 #include <QSet>
 #include <QStringView>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/ModelImage.h"
+#include "base/TranscriptionError.h"
 #include "core/agent/AskAnswer.h"
-#include "core/base/ModelImage.h"
-#include "core/base/TranscriptionError.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "core/agent/GoThere.h"
 
-#include "core/base/AgentTextRules.h"
-#include "core/base/Text.h"
+#include "base/AgentTextRules.h"
+#include "base/Text.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #include "core/agent/LocalAsk.h"
 
-#include "core/base/AgentTextRules.h"
-#include "core/base/Text.h"
+#include "base/AgentTextRules.h"
+#include "base/Text.h"
 #include "core/finishing/PromptPack.h"
 #include "core/foundation/SnippetEngine.h"
 

@@ -1,6 +1,6 @@
 #include "core/agent/PointerNode.h"
 
-#include "core/base/AgentTextRules.h"
+#include "base/AgentTextRules.h"
 
 namespace lumavert {
 namespace PointerBlock {

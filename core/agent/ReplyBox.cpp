@@ -1,6 +1,6 @@
 #include "core/agent/ReplyBox.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "core/agent/ScreenPick.h"
 
-#include "core/base/ContextHintSources.h"
-#include "core/base/PrivateApps.h"
+#include "base/ContextHintSources.h"
+#include "base/PrivateApps.h"
 
 #include <cmath>
 

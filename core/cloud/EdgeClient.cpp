@@ -1,8 +1,8 @@
 #include "core/cloud/EdgeClient.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
-#include "core/base/Text.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
+#include "base/Text.h"
 #include "core/cloud/LowDelay.h"
 #include "core/cloud/ReplyFinished.h"
 #include "core/history/SendLedger.h"

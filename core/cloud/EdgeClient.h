@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
-#include "core/base/SendScope.h"
-#include "core/base/SharedTask.h"
+#include "base/CancelToken.h"
+#include "base/SendScope.h"
+#include "base/SharedTask.h"
 #include "core/cloud/AccountConfig.h"
 #include "core/cloud/AccountStatus.h"
 #include "core/cloud/EdgeError.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/ReplacementEngine.h"
-#include "core/base/TranscriptionServicing.h"
+#include "base/ReplacementEngine.h"
+#include "base/TranscriptionServicing.h"
 #include "core/cloud/EdgeClient.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "core/cloud/EdgeWritingBackend.h"
 
-#include "core/base/Intent.h"
-#include "core/base/Log.h"
+#include "base/Intent.h"
+#include "base/Log.h"
 
 namespace lumavert {
 namespace {

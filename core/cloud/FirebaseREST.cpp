@@ -1,7 +1,7 @@
 #include "core/cloud/FirebaseREST.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/cloud/LowDelay.h"
 #include "core/foundation/SettingsStore.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "platform/Clock.h"
 
 #include <QJsonObject>

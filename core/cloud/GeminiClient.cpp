@@ -1,9 +1,9 @@
 #include "core/cloud/GeminiClient.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
-#include "core/base/SecretMemory.h"
-#include "core/base/Text.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
+#include "base/SecretMemory.h"
+#include "base/Text.h"
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/LowDelay.h"
 #include "core/cloud/ReplyFinished.h"

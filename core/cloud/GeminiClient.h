@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
-#include "core/base/ModelImage.h"
-#include "core/base/SecretBytes.h"
-#include "core/base/TranscriptionError.h"
+#include "base/CancelToken.h"
+#include "base/ModelImage.h"
+#include "base/SecretBytes.h"
+#include "base/TranscriptionError.h"
 #include "core/history/SendLedger.h"
 #include "platform/Clock.h"
 #include "platform/NetworkMonitor.h"

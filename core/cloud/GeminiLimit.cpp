@@ -1,6 +1,6 @@
 #include "core/cloud/GeminiLimit.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/foundation/NotificationCenter.h"
 

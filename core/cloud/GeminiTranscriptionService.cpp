@@ -1,9 +1,9 @@
 #include "core/cloud/GeminiTranscriptionService.h"
 
-#include "core/base/ContextHints.h"
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
-#include "core/base/ReplacementEngine.h"
+#include "base/ContextHints.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
+#include "base/ReplacementEngine.h"
 #include "core/cloud/FLACEncoder.h"
 #include "core/cloud/LongDictation.h"
 #include "core/cloud/TimeoutPolicy.h"

@@ -1,7 +1,7 @@
 #include "core/cloud/KeychainTokenStore.h"
 
-#include "core/base/Log.h"
-#include "core/base/SecretMemory.h"
+#include "base/Log.h"
+#include "base/SecretMemory.h"
 #include "platform/SecretStore.h"
 
 namespace lumavert {

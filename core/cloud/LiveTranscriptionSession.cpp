@@ -1,7 +1,7 @@
 #include "core/cloud/LiveTranscriptionSession.h"
 
-#include "core/base/ContextHints.h"
-#include "core/base/Text.h"
+#include "base/ContextHints.h"
+#include "base/Text.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/history/SendLedger.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/SendScope.h"
+#include "base/SendScope.h"
 #include "core/cloud/LiveError.h"
 #include "core/cloud/LiveProtocol.h"
 #include "core/cloud/LiveTransport.h"

@@ -1,7 +1,7 @@
 #include "core/cloud/LongDictation.h"
 
-#include "core/base/AudioImport.h"
-#include "core/base/Text.h"
+#include "base/AudioImport.h"
+#include "base/Text.h"
 #include "core/cloud/PcmAudioFile.h"
 
 #include <QDir>

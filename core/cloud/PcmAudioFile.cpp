@@ -1,5 +1,5 @@
 #include "core/cloud/PcmAudioFile.h"
-#include "core/base/SaveFile.h"
+#include "base/SaveFile.h"
 
 #include <QSaveFile>
 #include <QtEndian>

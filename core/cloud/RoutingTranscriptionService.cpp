@@ -1,6 +1,6 @@
 #include "core/cloud/RoutingTranscriptionService.h"
 
-#include "core/base/AISource.h"
+#include "base/AISource.h"
 
 namespace lumavert {
 

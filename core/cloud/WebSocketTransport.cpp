@@ -1,7 +1,7 @@
 #include "core/cloud/WebSocketTransport.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "platform/UserDefaults.h"
 
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/TextModel.h"
-#include "core/base/WritingRequest.h"
+#include "base/TextModel.h"
+#include "base/WritingRequest.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "core/dictation/CancelledSession.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "core/dictation/CaptureFaults.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/input/AudioInputDevices.h"
 #include "core/input/MicDevice.h"

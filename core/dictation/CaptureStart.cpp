@@ -3,7 +3,7 @@
 #include "core/dictation/RecordingCap.h"
 #include "core/dictation/SessionStart.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/Deadline.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/FlowTrace.h"

@@ -1,6 +1,6 @@
 #include "core/dictation/CaptureStop.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/dictation/SilenceVerdict.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/FlowTrace.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/SharedTask.h"
+#include "base/SharedTask.h"
 #include "core/dictation/DictationOutcome.h"
 #include "core/dictation/DictationStage.h"
 #include "core/input/AudioCaptureResult.h"

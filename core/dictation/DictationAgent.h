@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/CancelToken.h"
+#include "base/DictationContext.h"
+#include "base/SendScope.h"
 #include "core/agent/AgentRoute.h"
-#include "core/base/CancelToken.h"
-#include "core/base/DictationContext.h"
-#include "core/base/SendScope.h"
 
 #include <QString>
 

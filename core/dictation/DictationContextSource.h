@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/DictationContext.h"
-#include "core/base/SharedTask.h"
+#include "base/DictationContext.h"
+#include "base/SharedTask.h"
 #include "core/finishing/ChatLanguage.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "core/dictation/DictationCoordinator.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/dictation/CancelledSession.h"
 #include "core/dictation/CaptureStop.h"
 #include "core/dictation/DictationStateMachine.h"

@@ -1,6 +1,6 @@
 #include "core/dictation/DictationFailure.h"
 
-#include "core/base/TranscriptionError.h"
+#include "base/TranscriptionError.h"
 
 namespace lumavert {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
-#include "core/base/DictationContext.h"
-#include "core/base/SharedTask.h"
+#include "base/CancelToken.h"
+#include "base/DictationContext.h"
+#include "base/SharedTask.h"
 #include "core/dictation/DictationLanding.h"
 #include "core/dictation/LiveTranscribing.h"
 #include "core/dictation/RunCapture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/TextInserting.h"
+#include "base/TextInserting.h"
 #include "core/dictation/DictationAgent.h"
 #include "core/dictation/DictationCapture.h"
 #include "core/dictation/DictationContextSource.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/ReplacementEngine.h"
-#include "core/base/WritingMode.h"
+#include "base/ReplacementEngine.h"
+#include "base/WritingMode.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/TextModel.h"
+#include "base/TextModel.h"
 #include "core/dictation/DictationSnippets.h"
 
 #include <functional>

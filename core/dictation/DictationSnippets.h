@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/SendScope.h"
+#include "base/SendScope.h"
 #include "core/foundation/Snippet.h"
 
 #include <QList>

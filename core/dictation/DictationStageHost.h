@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/SessionPurpose.h"
-#include "core/base/TranscriptDiff.h"
+#include "base/SessionPurpose.h"
+#include "base/TranscriptDiff.h"
 #include "core/dictation/DictationEvent.h"
 #include "core/dictation/DictationRun.h"
 #include "core/dictation/DictationServices.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/TranscriptionServicing.h"
+#include "base/TranscriptionServicing.h"
 #include "core/dictation/LiveTranscribing.h"
 #include "core/dictation/OfflineFallback.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/dictation/OfflineTyping.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/dictation/SilenceVerdict.h"
 
 namespace lumavert {

@@ -1,6 +1,6 @@
 #include "core/dictation/LiveTranscriber.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QPointer>
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/ReplacementEngine.h"
+#include "base/ReplacementEngine.h"
 #include "core/cloud/LiveStats.h"
 #include "core/cloud/LiveTranscriptionSession.h"
 #include "core/dictation/LiveTranscribing.h"

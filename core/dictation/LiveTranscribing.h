@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/SendScope.h"
-#include "core/base/TranscriptionResult.h"
+#include "base/SendScope.h"
+#include "base/TranscriptionResult.h"
 
 #include <QByteArray>
 #include <QString>

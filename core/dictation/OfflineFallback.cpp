@@ -1,5 +1,5 @@
 #include "core/dictation/OfflineFallback.h"
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 #include <QHash>
 #include <QNetworkReply>

@@ -3,8 +3,8 @@
 #include "core/dictation/ResultInsertion.h"
 #include "core/dictation/TranscriptFinishing.h"
 
-#include "core/base/Log.h"
-#include "core/base/ReplacementEngine.h"
+#include "base/Log.h"
+#include "base/ReplacementEngine.h"
 #include "core/finishing/TranscriptSanity.h"
 #include "core/foundation/SnippetEngine.h"
 

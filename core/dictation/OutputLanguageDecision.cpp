@@ -1,6 +1,6 @@
 #include "core/dictation/OutputLanguageDecision.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/finishing/OutputLanguage.h"
 #include "core/finishing/SpokenTargetLanguage.h"
 #include "core/foundation/Deadline.h"

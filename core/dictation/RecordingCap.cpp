@@ -1,6 +1,6 @@
 #include "core/dictation/RecordingCap.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 namespace lumavert {
 

@@ -1,6 +1,6 @@
 #include "core/dictation/ResultInsertion.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/input/PasteKeys.h"
 
 namespace lumavert {

@@ -1,7 +1,7 @@
 #include "core/dictation/RouteChoice.h"
 
-#include "core/base/Log.h"
-#include "core/base/Text.h"
+#include "base/Log.h"
+#include "base/Text.h"
 #include "core/foundation/Deadline.h"
 #include "core/foundation/FirstWithin.h"
 #include "core/foundation/SnippetEngine.h"

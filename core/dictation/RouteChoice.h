@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/DictationContext.h"
+#include "base/TranscriptionResult.h"
 #include "core/agent/AgentRoute.h"
-#include "core/base/DictationContext.h"
-#include "core/base/TranscriptionResult.h"
 #include "core/dictation/DictationStage.h"
 #include "core/dictation/TranscriptRoute.h"
 #include "core/foundation/Snippet.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
-#include "core/base/SharedTask.h"
+#include "base/CancelToken.h"
+#include "base/SharedTask.h"
 #include "core/dictation/NoiseFloorEstimator.h"
 #include "core/input/AudioCaptureResult.h"
 #include "core/input/AudioCapturing.h"

@@ -3,8 +3,8 @@
 #include "core/dictation/CaptureFaults.h"
 #include "core/dictation/CaptureStart.h"
 
-#include "core/base/Log.h"
-#include "core/base/WritingMode.h"
+#include "base/Log.h"
+#include "base/WritingMode.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/input/SecureInput.h"

@@ -1,6 +1,6 @@
 #include "core/dictation/TrailingCapture.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/FlowTrace.h"
 
 #include <algorithm>

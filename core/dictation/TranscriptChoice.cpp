@@ -2,7 +2,7 @@
 
 #include "core/dictation/FailedTranscription.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/dictation/VerbatimRetry.h"
 #include "core/finishing/TranscriptSanity.h"
 #include "core/foundation/Deadline.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/TranscriptionResult.h"
-#include "core/base/TranscriptionServicing.h"
+#include "base/TranscriptionResult.h"
+#include "base/TranscriptionServicing.h"
 #include "core/dictation/DictationStage.h"
 #include "core/input/AudioCaptureResult.h"
 

@@ -1,7 +1,7 @@
 #include "core/dictation/TranscriptFinishing.h"
 
-#include "core/base/Log.h"
-#include "core/base/Text.h"
+#include "base/Log.h"
+#include "base/Text.h"
 #include "core/dictation/OutputLanguageDecision.h"
 #include "core/finishing/LocalStyle.h"
 #include "core/foundation/Deadline.h"

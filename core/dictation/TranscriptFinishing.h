@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/DictationContext.h"
-#include "core/base/TranscriptionResult.h"
+#include "base/DictationContext.h"
+#include "base/TranscriptionResult.h"
 #include "core/dictation/DictationStage.h"
 #include "core/dictation/FinishedText.h"
 #include "core/dictation/TranscriptRoute.h"

@@ -1,6 +1,6 @@
 #include "core/dictation/TranscriptRouting.h"
 
-#include "core/base/ReplacementEngine.h"
+#include "base/ReplacementEngine.h"
 #include "core/dictation/RouteChoice.h"
 
 namespace lumavert {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/TranscriptionResult.h"
+#include "base/TranscriptionResult.h"
 
 #include <QString>
 

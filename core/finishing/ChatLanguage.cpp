@@ -1,7 +1,7 @@
 #include "core/finishing/ChatLanguage.h"
 
-#include "core/base/Text.h"
-#include "core/base/TranslateLanguages.h"
+#include "base/Text.h"
+#include "base/TranslateLanguages.h"
 #include "core/finishing/ConversationScope.h"
 
 #include <unicode/uchar.h>

@@ -1,6 +1,6 @@
 #include "core/finishing/ChatLanguageDecider.h"
 
-#include "core/base/PrivateApps.h"
+#include "base/PrivateApps.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/base/DictationContext.h"
-#include "core/base/SendScope.h"
-#include "core/base/SharedTask.h"
-#include "core/base/TextModel.h"
+#include "base/DictationContext.h"
+#include "base/SendScope.h"
+#include "base/SharedTask.h"
+#include "base/TextModel.h"
 #include "core/finishing/ChatLanguage.h"
 #include "platform/Clock.h"
 

@@ -1,6 +1,6 @@
 #include "core/finishing/CleanupPrompt.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 namespace lumavert::PromptV1 {
 namespace {

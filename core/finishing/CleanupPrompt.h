@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/PromptV1.h"
-#include "core/base/WritingStyle.h"
+#include "base/PromptV1.h"
+#include "base/WritingStyle.h"
 
 #include <QList>
 #include <QString>

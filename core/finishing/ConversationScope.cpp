@@ -1,6 +1,6 @@
 #include "core/finishing/ConversationScope.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/history/ChatStyleInference.h"
 
 namespace lumavert::ConversationScope {

@@ -1,6 +1,6 @@
 #include "core/finishing/CorrectionLearner.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/finishing/CommonWords.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "core/finishing/DictationFinisher.h"
 
-#include "core/base/ContextHints.h"
-#include "core/base/Log.h"
-#include "core/base/ReplacementEngine.h"
+#include "base/ContextHints.h"
+#include "base/Log.h"
+#include "base/ReplacementEngine.h"
 #include "core/finishing/FinishedTextAcceptance.h"
 #include "core/finishing/FinishingPrompts.h"
 #include "core/finishing/OrdinaryWords.h"

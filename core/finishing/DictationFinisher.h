@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/TextModel.h"
+#include "base/TextModel.h"
 #include "core/finishing/DictationFinishing.h"
 #include "platform/Clock.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/DictationContext.h"
-#include "core/base/SendScope.h"
+#include "base/DictationContext.h"
+#include "base/SendScope.h"
 #include "core/finishing/FinishResult.h"
 #include "core/finishing/FinishingPlan.h"
 

@@ -1,6 +1,6 @@
 #include "core/finishing/DictionaryListRow.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 #include <QHash>
 

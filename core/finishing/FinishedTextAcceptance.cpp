@@ -1,7 +1,7 @@
 #include "core/finishing/FinishedTextAcceptance.h"
 
-#include "core/base/Intent.h"
-#include "core/base/Text.h"
+#include "base/Intent.h"
+#include "base/Text.h"
 #include "core/finishing/OutputLanguage.h"
 #include "core/finishing/PolishMeaningCheck.h"
 

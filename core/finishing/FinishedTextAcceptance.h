@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/finishing/FinishingPlan.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "core/finishing/FinishingPlan.h"
 
-#include "core/base/Text.h"
-#include "core/base/TranslateLanguages.h"
+#include "base/Text.h"
+#include "base/TranslateLanguages.h"
 #include "core/finishing/CleanupPrompt.h"
 #include "core/finishing/OutputLanguage.h"
 #include "core/finishing/TranscriptSanity.h"

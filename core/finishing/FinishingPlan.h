@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/DictationContext.h"
+#include "base/DictationContext.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "core/finishing/FinishingPrompts.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 namespace lumavert::Finishing {
 namespace {

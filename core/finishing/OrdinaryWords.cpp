@@ -1,5 +1,5 @@
 #include "core/finishing/OrdinaryWords.h"
-#include "core/base/SaveFile.h"
+#include "base/SaveFile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

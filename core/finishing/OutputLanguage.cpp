@@ -1,7 +1,7 @@
 #include "core/finishing/OutputLanguage.h"
 
-#include "core/base/Intent.h"
-#include "core/base/TranslateLanguages.h"
+#include "base/Intent.h"
+#include "base/TranslateLanguages.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "platform/LanguageIdentifier.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "core/finishing/PolishMeaningCheck.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/finishing/FinishedTextAcceptance.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "core/finishing/PromptPack.h"
 
-#include "core/base/Text.h"
-#include "core/base/TranslateLanguages.h"
+#include "base/Text.h"
+#include "base/TranslateLanguages.h"
 #include "core/foundation/CoreResources.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/base/CustomTool.h"
-#include "core/base/WritingRequest.h"
-#include "core/base/WritingTool.h"
+#include "base/CustomTool.h"
+#include "base/WritingRequest.h"
+#include "base/WritingTool.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "core/finishing/TranscriptSanity.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/input/AudioLevelCurve.h"
 
 #include <QHash>

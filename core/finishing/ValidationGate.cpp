@@ -1,6 +1,6 @@
 #include "core/finishing/ValidationGate.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/finishing/TranscriptSanity.h"
 
 #include <algorithm>

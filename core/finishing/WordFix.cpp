@@ -1,6 +1,6 @@
 #include "core/finishing/WordFix.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/finishing/CorrectionLearner.h"
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
-#include "core/base/ResumeOnce.h"
+#include "base/CancelToken.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
+#include "base/ResumeOnce.h"
 #include "platform/Clock.h"
 
 #include <QAbstractEventDispatcher>

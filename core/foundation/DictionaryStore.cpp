@@ -2,8 +2,8 @@
 
 #include "core/foundation/DefaultsQuarantine.h"
 
-#include "core/base/Log.h"
-#include "core/base/Text.h"
+#include "base/Log.h"
+#include "base/Text.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/ReplacementEngine.h"
+#include "base/ReplacementEngine.h"
 #include "core/foundation/DictionaryEntry.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
-#include "core/base/Log.h"
+#include "base/CancelToken.h"
+#include "base/Log.h"
 #include "core/foundation/Deadline.h"
 #include "platform/Clock.h"
 

@@ -1,6 +1,6 @@
 #include "core/foundation/FlowTrace.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <cmath>
 #include <ctime>

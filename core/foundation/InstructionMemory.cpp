@@ -1,6 +1,6 @@
 #include "core/foundation/InstructionMemory.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "platform/UserDefaults.h"
 
 #include <QStringList>

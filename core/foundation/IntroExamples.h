@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/TranscriptDiff.h"
+#include "base/TranscriptDiff.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/foundation/KeychainStore.h"
 
-#include "core/base/Log.h"
-#include "core/base/SecretMemory.h"
+#include "base/Log.h"
+#include "base/SecretMemory.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"

@@ -1,6 +1,6 @@
 #include "core/foundation/LegacyIdentityMigration.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/KeychainStore.h"
 #include "platform/SecretStore.h"

@@ -1,6 +1,6 @@
 #include "core/foundation/NotificationCenter.h"
 
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 
 #include <QThread>
 

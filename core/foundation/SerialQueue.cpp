@@ -1,6 +1,6 @@
 #include "core/foundation/SerialQueue.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QThread>
 

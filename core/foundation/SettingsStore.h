@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/base/AISource.h"
-#include "core/base/GeminiConfig.h"
-#include "core/base/MicMode.h"
-#include "core/base/QuietMusic.h"
-#include "core/base/WritingMode.h"
+#include "base/AISource.h"
+#include "base/GeminiConfig.h"
+#include "base/MicMode.h"
+#include "base/QuietMusic.h"
+#include "base/WritingMode.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/MeetingCaptionsMode.h"
 #include "core/foundation/WritingToolsTrigger.h"

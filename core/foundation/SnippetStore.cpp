@@ -1,7 +1,7 @@
 #include "core/foundation/SnippetStore.h"
 
-#include "core/base/Log.h"
-#include "core/base/Text.h"
+#include "base/Log.h"
+#include "base/Text.h"
 #include "core/foundation/DefaultsQuarantine.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"

@@ -1,6 +1,6 @@
 #include "core/foundation/WritingPlace.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 namespace lumavert {
 

@@ -1,7 +1,7 @@
 #include "core/history/AgentActivity.h"
-#include "core/base/SaveFile.h"
+#include "base/SaveFile.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/foundation/FileLayout.h"
 #include "core/history/JsonStrict.h"
 #include "core/history/SessionFolderLock.h"

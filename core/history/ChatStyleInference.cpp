@@ -1,5 +1,5 @@
 #include "core/history/ChatStyleInference.h"
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/WritingStyle.h"
+#include "base/WritingStyle.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "core/history/DraftStore.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/NotificationCenter.h"

@@ -1,8 +1,8 @@
 #include "core/history/HistoryStore.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
-#include "core/base/Text.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
+#include "base/Text.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/history/HistoryLetterPairs.h"

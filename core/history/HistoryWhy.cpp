@@ -1,9 +1,9 @@
 #include "core/history/HistoryWhy.h"
 
-#include "core/base/Text.h"
-#include "core/base/TranscriptDiff.h"
-#include "core/base/TranslateLanguages.h"
-#include "core/base/WritingStyle.h"
+#include "base/Text.h"
+#include "base/TranscriptDiff.h"
+#include "base/TranslateLanguages.h"
+#include "base/WritingStyle.h"
 
 #include <QHash>
 #include <QLocale>

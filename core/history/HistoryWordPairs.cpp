@@ -1,7 +1,7 @@
 #include "core/history/HistoryWordPairs.h"
 
-#include "core/base/Fts5Tokenizer.h"
-#include "core/base/Utf8.h"
+#include "base/Fts5Tokenizer.h"
+#include "base/Utf8.h"
 
 #include <QChar>
 

@@ -1,4 +1,4 @@
-#include "core/base/DictationContext.h"
+#include "base/DictationContext.h"
 
 #include "core/history/SessionMeta.h"
 

@@ -1,7 +1,7 @@
 #include "core/history/RecoveryScanner.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/foundation/FileLayout.h"
 #include "core/history/SessionMetaWriter.h"
 #include "core/history/SessionRetranscription.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/TranscriptionServicing.h"
+#include "base/TranscriptionServicing.h"
 #include "core/history/HistoryStore.h"
 #include "platform/Clock.h"
 

@@ -1,6 +1,6 @@
 #include "core/history/RetentionPolicy.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/FileLayout.h"
 #include "core/history/SessionFolderLock.h"
 #include "core/history/SessionMetaWriter.h"

@@ -1,6 +1,6 @@
 #include "core/history/RetryQueue.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/FileLayout.h"
 #include "core/history/RecoveryScanner.h"
 #include "core/history/SessionRetranscription.h"

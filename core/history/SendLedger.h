@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/SendScope.h"
+#include "base/SendScope.h"
 #include "core/history/SentItem.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "core/history/SessionMeta.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/FileLayout.h"
 #include "core/history/JsonStrict.h"
 #include "core/history/SessionMetaWriter.h"

@@ -1,6 +1,6 @@
 #include "core/input/AccessibleTextInserter.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/input/AppQuirks.h"
 #include "core/input/FieldWrite.h"
 

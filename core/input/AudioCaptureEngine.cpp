@@ -1,6 +1,6 @@
 #include "core/input/AudioCaptureEngine.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/input/AudioInputDevices.h"
 #include "core/input/AudioLevelCurve.h"
 

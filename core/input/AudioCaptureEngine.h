@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
+#include "base/CancelToken.h"
 #include "core/foundation/SerialQueue.h"
 #include "core/input/AudioCapturing.h"
 #include "core/input/AudioConverter.h"

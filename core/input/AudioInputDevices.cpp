@@ -1,6 +1,6 @@
 #include "core/input/AudioInputDevices.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/NotificationCenter.h"
 
 namespace lumavert::AudioInputDevices {

@@ -1,7 +1,7 @@
 #include "core/input/EventTapEngine.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/foundation/FlowTrace.h"
 #include "core/input/EscapeRoute.h"
 

@@ -1,6 +1,6 @@
 #include "core/input/InsertionCoordinator.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/history/DraftText.h"
 #include "core/input/AccessibleTextInserter.h"
 #include "core/input/AppQuirks.h"

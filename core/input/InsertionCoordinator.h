@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/TextInserting.h"
+#include "base/TextInserting.h"
 #include "core/input/AccessibleTextInserter.h"
 #include "core/input/LandingTrail.h"
 #include "core/input/PasteInserter.h"

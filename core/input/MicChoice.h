@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/MicMode.h"
+#include "base/MicMode.h"
 #include "core/input/MicDevice.h"
 
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "core/input/PasteInserter.h"
 
-#include "core/base/CancelToken.h"
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/CancelToken.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/input/PasteboardSnapshot.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "core/insights/ActivitySample.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/history/DictationRecord.h"
 #include "core/history/HistoryStore.h"
 

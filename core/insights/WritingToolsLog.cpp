@@ -1,5 +1,5 @@
 #include "core/insights/WritingToolsLog.h"
-#include "core/base/SaveFile.h"
+#include "base/SaveFile.h"
 
 #include "core/foundation/AppIdentity.h"
 

@@ -1,7 +1,7 @@
 #include "core/meetings/AudioImport.h"
 
-#include "core/base/Log.h"
-#include "core/base/Text.h"
+#include "base/Log.h"
+#include "base/Text.h"
 #include "core/finishing/OutputLanguage.h"
 #include "core/meetings/FFmpeg.h"
 #include "core/meetings/MeetingPiece.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/AudioImport.h"
-#include "core/base/CancelToken.h"
+#include "base/AudioImport.h"
+#include "base/CancelToken.h"
 #include "core/meetings/AudioImportFailure.h"
 #include "core/meetings/Meeting.h"
 

@@ -1,7 +1,7 @@
 #include "core/meetings/AudioImportController.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/meetings/TranscriptImport.h"
 #include "platform/MediaReader.h"

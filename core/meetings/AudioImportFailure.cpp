@@ -1,6 +1,6 @@
 #include "core/meetings/AudioImportFailure.h"
 
-#include "core/base/DiskSpace.h"
+#include "base/DiskSpace.h"
 
 #include <QFileInfo>
 

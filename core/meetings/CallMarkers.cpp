@@ -1,5 +1,5 @@
 #include "core/meetings/CallMarkers.h"
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
 #include "core/meetings/CallNames.h"
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/meetings/MeetingRoster.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/Json.h"
-#include "core/base/Text.h"
+#include "base/Json.h"
+#include "base/Text.h"
 #include "core/meetings/CallTreeNode.h"
 
 #include <QJsonObject>

@@ -1,5 +1,5 @@
 #include "core/meetings/CaptionMerger.h"
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 #include <QStringView>
 

@@ -1,5 +1,5 @@
 #include "core/meetings/CaptionTranscript.h"
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <limits>

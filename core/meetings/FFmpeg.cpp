@@ -1,6 +1,6 @@
 #include "core/meetings/FFmpeg.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "platform/MediaSandbox.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "core/meetings/GranolaImport.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/meetings/TranscriptImport.h"
 
 #include <QRegularExpression>

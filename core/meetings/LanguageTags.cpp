@@ -1,6 +1,6 @@
 #include "core/meetings/LanguageTags.h"
 
-#include "core/base/TranslateLanguages.h"
+#include "base/TranslateLanguages.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "core/meetings/Meeting.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

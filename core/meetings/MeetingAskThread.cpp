@@ -1,5 +1,5 @@
 #include "core/meetings/MeetingAskThread.h"
-#include "core/base/SaveFile.h"
+#include "base/SaveFile.h"
 
 #include "core/foundation/FileLayout.h"
 #include "core/meetings/Meeting.h"

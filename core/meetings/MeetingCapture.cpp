@@ -1,7 +1,7 @@
 #include "core/meetings/MeetingCapture.h"
 
-#include "core/base/Log.h"
-#include "core/base/QueueLabels.h"
+#include "base/Log.h"
+#include "base/QueueLabels.h"
 #include "core/meetings/AudioImport.h"
 #include "core/meetings/FFmpeg.h"
 #include "core/meetings/MeetingStore.h"

@@ -1,6 +1,6 @@
 #include "core/meetings/MeetingCatchUp.h"
 
-#include "core/base/TranslateLanguages.h"
+#include "base/TranslateLanguages.h"
 #include "core/meetings/MeetingPiece.h"
 
 #include <algorithm>

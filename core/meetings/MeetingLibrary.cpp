@@ -1,7 +1,7 @@
 #include "core/meetings/MeetingLibrary.h"
 
-#include "core/base/CharacterIterator.h"
-#include "core/base/Text.h"
+#include "base/CharacterIterator.h"
+#include "base/Text.h"
 
 #include <QCollator>
 #include <QHash>

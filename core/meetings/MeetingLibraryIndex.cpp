@@ -1,8 +1,8 @@
 #include "core/meetings/MeetingLibraryIndex.h"
 
-#include "core/base/Fts5Tokenizer.h"
-#include "core/base/Log.h"
-#include "core/base/Utf8.h"
+#include "base/Fts5Tokenizer.h"
+#include "base/Log.h"
+#include "base/Utf8.h"
 #include "core/foundation/FileLayout.h"
 
 #include <QDataStream>

@@ -1,7 +1,7 @@
 #include "core/meetings/MeetingNotes.h"
 
-#include "core/base/Text.h"
-#include "core/base/TranslateLanguages.h"
+#include "base/Text.h"
+#include "base/TranslateLanguages.h"
 #include "core/meetings/MeetingPiece.h"
 #include "core/meetings/PieceRequest.h"
 

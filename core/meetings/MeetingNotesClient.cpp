@@ -1,7 +1,7 @@
 #include "core/meetings/MeetingNotesClient.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
 #include "core/cloud/ReplyFinished.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/CancelToken.h"
-#include "core/base/SecretBytes.h"
+#include "base/CancelToken.h"
+#include "base/SecretBytes.h"
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingNotes.h"
 #include "core/meetings/MyNotes.h"

@@ -1,7 +1,7 @@
 #include "core/meetings/MeetingPipeline.h"
 
-#include "core/base/HandOver.h"
-#include "core/base/Log.h"
+#include "base/HandOver.h"
+#include "base/Log.h"
 #include "core/meetings/CaptionMerger.h"
 #include "core/meetings/CaptionTranscript.h"
 #include "core/meetings/MeetingActivity.h"

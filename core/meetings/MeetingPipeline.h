@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/AsyncLock.h"
-#include "core/base/SharedTask.h"
+#include "base/AsyncLock.h"
+#include "base/SharedTask.h"
 #include "core/meetings/Meeting.h"
 #include "core/meetings/MeetingCapture.h"
 #include "core/meetings/MeetingNotesClient.h"

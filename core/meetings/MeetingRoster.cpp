@@ -1,6 +1,6 @@
 #include "core/meetings/MeetingRoster.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 #include "core/meetings/MeetingPiece.h"
 #include "core/meetings/SpeakerMatch.h"

@@ -1,7 +1,7 @@
 #include "core/meetings/MeetingStore.h"
-#include "core/base/SaveFile.h"
+#include "base/SaveFile.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/foundation/FileLayout.h"
 #include "core/foundation/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "core/meetings/MeetingText.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/meetings/MeetingNotes.h"
 #include "core/meetings/MeetingPiece.h"
 #include "core/meetings/NotesHeadings.h"

@@ -1,6 +1,6 @@
 #include "core/meetings/NotepadSummary.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "core/meetings/PieceRequest.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "core/meetings/TranscriptFiles.h"
 
-#include "core/base/Log.h"
-#include "core/base/TranslateLanguages.h"
+#include "base/Log.h"
+#include "base/TranslateLanguages.h"
 #include "core/meetings/MeetingPiece.h"
 #include "core/meetings/MeetingText.h"
 #include "core/meetings/NotesHeadings.h"

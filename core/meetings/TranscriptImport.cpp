@@ -1,6 +1,6 @@
 #include "core/meetings/TranscriptImport.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "core/meetings/TranscriptTiming.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 #include <QTextBoundaryFinder>
 

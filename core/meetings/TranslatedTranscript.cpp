@@ -1,7 +1,7 @@
 #include "core/meetings/TranslatedTranscript.h"
 
-#include "core/base/SaveFile.h"
-#include "core/base/Text.h"
+#include "base/SaveFile.h"
+#include "base/Text.h"
 #include "core/foundation/FileLayout.h"
 #include "core/meetings/MeetingStore.h"
 

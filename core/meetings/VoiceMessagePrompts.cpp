@@ -1,6 +1,6 @@
 #include "core/meetings/VoiceMessagePrompts.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/finishing/PromptPack.h"
 
 namespace lumavert::VoiceMessagePrompts {

@@ -1,4 +1,4 @@
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"

@@ -1,6 +1,6 @@
 #include "core/writing/CustomToolStore.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/DefaultsQuarantine.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/writing/WritingToolsKeys.h"

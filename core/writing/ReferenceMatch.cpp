@@ -1,6 +1,6 @@
 #include "core/writing/ReferenceMatch.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "core/writing/SkillStore.h"
-#include "core/base/SaveFile.h"
+#include "base/SaveFile.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/foundation/AppIdentity.h"
 #include "core/writing/StarterSkills.h"
 #include "platform/UserDefaults.h"

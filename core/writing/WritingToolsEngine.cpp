@@ -1,7 +1,7 @@
 #include "core/writing/WritingToolsEngine.h"
 
-#include "core/base/Intent.h"
-#include "core/base/Text.h"
+#include "base/Intent.h"
+#include "base/Text.h"
 
 namespace lumavert {
 

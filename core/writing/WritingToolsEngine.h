@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/TextModel.h"
-#include "core/base/WritingRequest.h"
+#include "base/TextModel.h"
+#include "base/WritingRequest.h"
 #include "core/cloud/WritingBackend.h"
 #include "core/finishing/PromptPack.h"
 #include "core/writing/VoiceCommandResult.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/CustomTool.h"
-#include "core/base/WritingTool.h"
+#include "base/CustomTool.h"
+#include "base/WritingTool.h"
 
 #include <QHashFunctions>
 #include <QList>

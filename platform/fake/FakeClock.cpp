@@ -1,6 +1,6 @@
 #include "platform/fake/FakeClock.h"
 
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 
 #include <algorithm>
 

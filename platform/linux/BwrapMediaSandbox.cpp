@@ -1,6 +1,6 @@
 #include "platform/linux/BwrapMediaSandbox.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/linux/PortalKeyEvents.h"
 
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "platform/linux/PortalShortcutSession.h"
 #include "platform/linux/XTestSentKeys.h"
 

@@ -1,6 +1,6 @@
 #include "platform/linux/PortalKeySynthesizer.h"
 
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/XTestSentKeys.h"

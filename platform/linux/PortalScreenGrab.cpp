@@ -1,6 +1,6 @@
 #include "platform/linux/PortalScreenGrab.h"
 
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/DesktopPortal.h"
 

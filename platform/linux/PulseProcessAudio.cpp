@@ -1,5 +1,5 @@
 #include "platform/linux/PulseProcessAudio.h"
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 
 #include <QMetaMethod>
 

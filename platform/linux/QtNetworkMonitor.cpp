@@ -1,5 +1,5 @@
 #include "platform/linux/QtNetworkMonitor.h"
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 
 #include <QLoggingCategory>
 #include <QNetworkInformation>

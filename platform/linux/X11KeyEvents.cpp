@@ -1,6 +1,6 @@
 #include "platform/linux/X11KeyEvents.h"
 
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "platform/linux/XTestSentKeys.h"
 
 #include <QLoggingCategory>

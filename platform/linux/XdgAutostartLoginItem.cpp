@@ -1,5 +1,5 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
-#include "core/base/SaveFile.h"
+#include "base/SaveFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

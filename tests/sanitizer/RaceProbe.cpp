@@ -22,7 +22,7 @@
 // - handed_post: a QThread and the work it posts to the main thread after;
 // - handed_wait: the main thread, work it runs on a QThread with runOnAndWait, and itself after.
 // - handed_end: a QThread marked with markEnd, and the main thread after waitForEnd.
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 
 #include <QCoreApplication>
 #include <QFuture>

@@ -1,6 +1,6 @@
 #include "tests/scenario/DictationScenario.h"
 
-#include "core/base/WritingMode.h"
+#include "base/WritingMode.h"
 
 namespace lumavert::test {
 namespace {

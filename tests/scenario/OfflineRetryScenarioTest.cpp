@@ -1,6 +1,6 @@
 #include "tests/scenario/DictationScenario.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/cloud/GeminiTranscriptionService.h"
 #include "core/cloud/PcmAudioFile.h"
 #include "core/history/HistoryStore.h"

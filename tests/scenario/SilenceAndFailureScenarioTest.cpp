@@ -1,6 +1,6 @@
 #include "tests/scenario/DictationScenario.h"
 
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/input/AudioLevelCurve.h"
 #include "tests/support/LogLines.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/TextInserting.h"
+#include "base/TextInserting.h"
 
 #include <coroutine>
 #include <functional>

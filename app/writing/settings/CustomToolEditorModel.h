@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/CustomTool.h"
+#include "base/CustomTool.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/Skill.h"
+#include "base/Skill.h"
 #include "core/writing/SkillStore.h"
 
 #include <QAbstractListModel>

@@ -2,7 +2,7 @@
 
 #include "app/writing/settings/CustomToolEditorModel.h"
 #include "app/writing/settings/SkillsSectionModel.h"
-#include "core/base/CustomTool.h"
+#include "base/CustomTool.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/WritingToolsTrigger.h"
 #include "core/writing/WritingToolsTile.h"

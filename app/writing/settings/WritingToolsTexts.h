@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/CustomTool.h"
-#include "core/base/WritingTool.h"
+#include "base/CustomTool.h"
+#include "base/WritingTool.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/WritingToolsTrigger.h"
 

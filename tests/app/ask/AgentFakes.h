@@ -5,7 +5,7 @@
 #include "app/ask/AgentFormFilling.h"
 #include "app/ask/AgentSurroundings.h"
 #include "app/dictation/InAppTextField.h"
-#include "core/base/TextModel.h"
+#include "base/TextModel.h"
 #include "platform/fake/FakeClock.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ask/FormFiller.h"
-#include "core/base/TextModel.h"
+#include "base/TextModel.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "app/dictation/FocusedContext.h"
 
-#include "core/base/PromptV1.h"
+#include "base/PromptV1.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeTextSelection.h"

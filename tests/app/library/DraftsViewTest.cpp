@@ -3,7 +3,7 @@
 #include "app/library/QuickDraftController.h"
 #include "app/library/qml/LibraryModule.h"
 #include "app/ui/AppearanceMode.h"
-#include "core/base/WritingToolsError.h"
+#include "base/WritingToolsError.h"
 #include "core/history/DraftText.h"
 #include "platform/LanguageIdentifier.h"
 #include "platform/fake/FakeClock.h"

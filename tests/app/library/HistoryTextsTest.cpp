@@ -1,6 +1,6 @@
 #include "app/library/HistoryTexts.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "tests/app/library/HistoryFakes.h"
 
 #include <QLocale>

@@ -2,7 +2,7 @@
 
 #include "app/meetings/MeetingAskModel.h"
 #include "app/meetings/MeetingAskSection.h"
-#include "core/base/TextModel.h"
+#include "base/TextModel.h"
 #include "platform/fake/FakeClock.h"
 
 #include <chrono>

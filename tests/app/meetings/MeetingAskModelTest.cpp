@@ -1,5 +1,5 @@
 #include "app/meetings/MeetingAskModel.h"
-#include "core/base/TextModel.h"
+#include "base/TextModel.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/meetings/MyNotes.h"
 #include "core/writing/GeminiTextModel.h"

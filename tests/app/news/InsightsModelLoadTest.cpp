@@ -1,6 +1,6 @@
 #include "app/news/InsightsModel.h"
 
-#include "core/base/HandOver.h"
+#include "base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/history/HistoryStore.h"
 #include "core/history/SessionMeta.h"

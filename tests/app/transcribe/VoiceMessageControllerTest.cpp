@@ -2,7 +2,7 @@
 
 #include "app/news/MeetingControlling.h"
 #include "app/transcribe/UserLanguages.h"
-#include "core/base/TranslateLanguages.h"
+#include "base/TranslateLanguages.h"
 #include "core/meetings/LanguageTags.h"
 #include "core/meetings/MeetingNotesClient.h"
 

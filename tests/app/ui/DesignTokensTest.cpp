@@ -1,5 +1,5 @@
 #include "app/ui/DesignTokens.h"
-#include "core/base/Palettes.h"
+#include "base/Palettes.h"
 #include "core/foundation/ColorStandard.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/writing/WritingToolsPanelModel.h"
 
-#include "core/base/TranslateLanguages.h"
+#include "base/TranslateLanguages.h"
 #include "core/writing/CustomToolStore.h"
 #include "core/writing/WritingToolsMemory.h"
 #include "platform/UserDefaults.h"

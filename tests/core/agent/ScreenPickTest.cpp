@@ -1,7 +1,7 @@
 #include "core/agent/ScreenPick.h"
 #include "core/agent/ScreenReminder.h"
 
-#include "core/base/PrivateApps.h"
+#include "base/PrivateApps.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/base/AudioImport.h"
+#include "base/AudioImport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/cloud/GeminiClient.h"
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/cloud/GeminiLimit.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/history/SendLedger.h"

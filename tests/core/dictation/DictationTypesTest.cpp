@@ -1,6 +1,6 @@
-#include "core/base/DictationContext.h"
-#include "core/base/SessionPurpose.h"
-#include "core/base/TranscriptionError.h"
+#include "base/DictationContext.h"
+#include "base/SessionPurpose.h"
+#include "base/TranscriptionError.h"
 #include "core/history/SessionMeta.h"
 
 #include <gtest/gtest.h>

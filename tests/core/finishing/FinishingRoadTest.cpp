@@ -1,6 +1,6 @@
 // The finishing and chat-language closures the application hands to the dictation core, written
 // here as test lambdas over the real text model and a fake Gemini server.
-#include "core/base/ReplacementEngine.h"
+#include "base/ReplacementEngine.h"
 #include "core/finishing/ChatLanguage.h"
 #include "core/finishing/FinishResult.h"
 #include "core/finishing/FinishedTextAcceptance.h"

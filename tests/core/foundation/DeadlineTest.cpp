@@ -1,6 +1,6 @@
 #include "core/foundation/Deadline.h"
-#include "core/base/ResumeOnce.h"
-#include "core/base/SharedTask.h"
+#include "base/ResumeOnce.h"
+#include "base/SharedTask.h"
 #include "platform/fake/FakeClock.h"
 
 #include <QCoreApplication>

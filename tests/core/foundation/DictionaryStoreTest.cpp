@@ -1,5 +1,5 @@
 #include "core/foundation/DictionaryStore.h"
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "platform/UserDefaults.h"
 #include "tests/support/TestSupport.h"
 

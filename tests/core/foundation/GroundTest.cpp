@@ -1,5 +1,5 @@
-#include "core/base/CancelToken.h"
-#include "core/base/HandOver.h"
+#include "base/CancelToken.h"
+#include "base/HandOver.h"
 #include "core/foundation/NotificationCenter.h"
 #include "platform/fake/FakeClock.h"
 

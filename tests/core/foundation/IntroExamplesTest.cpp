@@ -1,5 +1,5 @@
 #include "core/foundation/IntroExamples.h"
-#include "core/base/TranscriptDiff.h"
+#include "base/TranscriptDiff.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/foundation/KeychainStore.h"
-#include "core/base/SecretMemory.h"
+#include "base/SecretMemory.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeSecretStore.h"

@@ -1,4 +1,4 @@
-#include "core/base/Log.h"
+#include "base/Log.h"
 #include "core/foundation/CoreResources.h"
 #include "core/foundation/PermissionNames.h"
 #include "core/foundation/PillTiming.h"

@@ -1,7 +1,7 @@
 #include "core/history/AgentActivity.h"
 #include "tests/support/FullDisk.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "core/base/MicMode.h"
-#include "core/base/QuietMusic.h"
+#include "base/MicMode.h"
+#include "base/QuietMusic.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/WritingToolsTrigger.h"
 

@@ -1,6 +1,6 @@
 #include "core/meetings/MeetingLibraryIndex.h"
 
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/meetings/MeetingStore.h"
 
 #include <QDir>

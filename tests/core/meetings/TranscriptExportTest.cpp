@@ -1,6 +1,6 @@
 #include "core/meetings/TranscriptExport.h"
 
-#include "core/base/TranslateLanguages.h"
+#include "base/TranslateLanguages.h"
 
 #include <gtest/gtest.h>
 

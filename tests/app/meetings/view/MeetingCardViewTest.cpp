@@ -3,7 +3,7 @@
 #include "app/pill/RestingPill.h"
 #include "app/styles/TourAnchors.h"
 #include "app/ui/AppearanceMode.h"
-#include "core/base/Text.h"
+#include "base/Text.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeAnnouncer.h"
