@@ -37,6 +37,7 @@ int main(int argc, char* argv[])
     // Under Xwayland, so that the pill and panels are placed and kept above.
     lumavert::WaylandBackends::chooseQtPlatform(argc, argv);
     QApplication app(argc, argv);
+    lumavert::Log::quietUncategorizedDebug();
     lumavert::StartupTrace::mark("application");
     lumavert::WaylandBackends::forgetQtPlatformChoice();
     QApplication::setApplicationName(QStringLiteral("Lumavert"));

@@ -165,6 +165,11 @@ QString priv(double value)
     return g_revealPrivate.load() ? QString::number(value) : kPrivate;
 }
 
+void quietUncategorizedDebug()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+}
+
 void setRevealPrivate(bool reveal)
 {
     g_revealPrivate.store(reveal);

@@ -28,6 +28,10 @@ QString priv(double value);
 void setRevealPrivate(bool reveal);
 bool revealPrivate();
 
+// Libraries' uncategorized debug lines (Qt's media plugin lists its codecs at the first import)
+// stay out of the log; our own lines all have categories. QT_LOGGING_RULES still wins.
+void quietUncategorizedDebug();
+
 // Text that came from the network, with every `secrets` entry, every value of a key-bearing
 // header echoed back ("x-goog-api-key: …", "Authorization: …", "Cookie: …", a "key=" query) and
 // every string shaped like a Google API key replaced by "<redacted>". Applied before such text is

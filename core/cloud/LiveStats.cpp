@@ -154,8 +154,13 @@ std::optional<QString> LiveStats::summary() const
             topCount = count;
         }
     }
-    if (top && used < tries)
-        text += QStringLiteral(" Most fell back because ") + summaryPhrase(*top) + QLatin1Char('.');
+    if (top && used < tries) {
+        // "Most" of a single one reads wrong.
+        const QString who = tries - used > 1 ? QStringLiteral(" Most fell back because ")
+            : used > 0                       ? QStringLiteral(" The other fell back because ")
+                                             : QStringLiteral(" It fell back because ");
+        text += who + summaryPhrase(*top) + QLatin1Char('.');
+    }
     return text;
 }
 

@@ -87,5 +87,15 @@ TEST(LogRedact, DeveloperLoggingRevealsTextButNoKey)
     Log::setRevealPrivate(false);
 }
 
+TEST(LogQuiet, LibrariesUncategorizedDebugGoesOursStays)
+{
+    Log::quietUncategorizedDebug();
+    EXPECT_FALSE(QLoggingCategory::defaultCategory()->isDebugEnabled());
+    EXPECT_TRUE(QLoggingCategory::defaultCategory()->isWarningEnabled());
+    EXPECT_TRUE(Log::session().isInfoEnabled());
+    EXPECT_TRUE(Log::insertion().isWarningEnabled());
+    QLoggingCategory::setFilterRules({});
+}
+
 } // namespace
 } // namespace lumavert

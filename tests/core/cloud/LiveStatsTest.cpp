@@ -108,6 +108,12 @@ TEST_F(LiveStatsTest, summary)
         { "tieGoesToTheEarlierCase", 5, 1, { { "turnIncomplete", 2 }, { "truncated", 2 } },
             "Used live for 1 of the last 5 dictations (20%). Most fell back because audio "
             "arrived faster than it could be sent." },
+        { "theOneThatFellBack", 20, 19, { { "neverOpened", 1 } },
+            "Used live for 19 of the last 20 dictations (95%). The other fell back because the "
+            "connection could not be opened." },
+        { "theOnlyTry", 1, 0, { { "noFinal", 1 } },
+            "Used live for 0 of the last 1 dictations (0%). It fell back because the "
+            "transcript did not arrive in time." },
         { "lastPhrase", 2, 0, { { "turnIncomplete", 2 } },
             "Used live for 0 of the last 2 dictations (0%). Most fell back because Gemini "
             "didn't confirm the end of what you said." },
