@@ -11,6 +11,11 @@ Item {
     id: root
 
     required property var row
+    // What the views read: the history may let the row go while this delegate still shows.
+    readonly property var shown: row ?? ({
+        hasResult: false, headline: "", failed: false, expanded: false, time: "", preview: "",
+        failureLine: "", meta: "", sections: [], copied: false, keptNote: false
+    })
     property bool hovering: hover.hovered
     signal toggled()
 
@@ -37,7 +42,7 @@ Item {
         objectName: "agentRowMenu"
         ShellMenuItem {
             text: "Copy Result"
-            visible: root.row.hasResult
+            visible: root.shown.hasResult
             height: visible ? implicitHeight : 0
             onTriggered: root.row.copyResult()
         }
@@ -66,7 +71,7 @@ Item {
             padding: 0
             implicitWidth: implicitContentWidth
             implicitHeight: implicitContentHeight
-            Accessible.name: root.row.headline
+            Accessible.name: root.shown.headline
             // A screen reader presses through this; the template's own action does not click.
             Accessible.onPressAction: if (enabled) clicked()
             onClicked: root.toggled()
@@ -82,13 +87,13 @@ Item {
                         anchors.fill: parent
                         radius: 7
                         color: Tokens.selection
-                        visible: root.row.failed
+                        visible: root.shown.failed
                     }
                     Icon {
                         anchors.centerIn: parent
-                        name: root.row.failed ? "exclamationmark.triangle.fill" : "sparkles"
-                        size: root.row.failed ? 14 : 18
-                        color: root.row.failed ? Tokens.warning : Tokens.ink3
+                        name: root.shown.failed ? "exclamationmark.triangle.fill" : "sparkles"
+                        size: root.shown.failed ? 14 : 18
+                        color: root.shown.failed ? Tokens.warning : Tokens.ink3
                     }
                 }
 
@@ -108,27 +113,27 @@ Item {
                         Text {
                             objectName: "agentRowHeadline"
                             Layout.fillWidth: true
-                            text: root.row.headline
+                            text: root.shown.headline
                             textFormat: Text.PlainText
                             font: Typography.sized(13, Font.DemiBold)
                             color: Tokens.primary
-                            maximumLineCount: root.row.expanded ? 1000 : 1
+                            maximumLineCount: root.shown.expanded ? 1000 : 1
                             elide: Text.ElideRight
                             wrapMode: Text.Wrap
                             horizontalAlignment: root.rtl(text) ? Text.AlignRight : Text.AlignLeft
                         }
                         Icon {
                             objectName: "agentRowChevron"
-                            visible: root.hovering || root.row.expanded
+                            visible: root.hovering || root.shown.expanded
                             name: "chevron.right"
                             size: 9
                             color: Tokens.ink3
-                            rotation: root.row.expanded ? 90 : 0
+                            rotation: root.shown.expanded ? 90 : 0
                         }
                         Text {
                             objectName: "agentRowTime"
-                            visible: !(root.hovering || root.row.expanded)
-                            text: root.row.time
+                            visible: !(root.hovering || root.shown.expanded)
+                            text: root.shown.time
                             textFormat: Text.PlainText
                             font: Typography.sized(12, Font.Normal)
                             color: Tokens.ink3
@@ -139,7 +144,7 @@ Item {
                         objectName: "agentRowPreview"
                         Layout.fillWidth: true
                         visible: text !== ""
-                        text: root.row.preview
+                        text: root.shown.preview
                         textFormat: Text.PlainText
                         font: Typography.sized(14, Font.Normal)
                         color: Tokens.ink
@@ -153,7 +158,7 @@ Item {
                         objectName: "agentRowFailure"
                         Layout.fillWidth: true
                         visible: text !== ""
-                        text: root.row.failureLine
+                        text: root.shown.failureLine
                         textFormat: Text.PlainText
                         font: Typography.sized(14, Font.Normal)
                         color: Tokens.warning
@@ -163,7 +168,7 @@ Item {
                         objectName: "agentRowMeta"
                         Layout.fillWidth: true
                         visible: text !== ""
-                        text: root.row.meta
+                        text: root.shown.meta
                         textFormat: Text.PlainText
                         font: Typography.sized(12, Font.Normal)
                         color: Tokens.ink3
@@ -175,13 +180,13 @@ Item {
 
         Column {
             objectName: "agentRowDetails"
-            visible: root.row.expanded
+            visible: root.shown.expanded
             Layout.fillWidth: true
             Layout.leftMargin: 40
             spacing: 12
 
             Repeater {
-                model: root.row.sections
+                model: root.shown.sections
                 delegate: Column {
                     id: section
                     required property var modelData
@@ -210,7 +215,7 @@ Item {
                             padding: 0
                             implicitWidth: copyLabel.implicitWidth
                             implicitHeight: copyLabel.implicitHeight
-                            text: root.row.copied ? "Copied" : "Copy"
+                            text: root.shown.copied ? "Copied" : "Copy"
                             Accessible.name: text
                             Accessible.onPressAction: if (enabled) clicked()
                             onClicked: root.row.copy(section.modelData.text)
@@ -249,7 +254,7 @@ Item {
 
             Text {
                 objectName: "agentRowKeptNote"
-                visible: root.row.keptNote
+                visible: root.shown.keptNote
                 width: parent.width
                 text: "Details are kept for requests made from this version on."
                 textFormat: Text.PlainText

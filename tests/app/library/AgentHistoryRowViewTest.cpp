@@ -93,5 +93,37 @@ TEST(AgentHistoryRowView, drawsCollapsedAndExpandedLightAndDarkWithoutWarnings)
     sharedStore().setAppearance(AppearanceMode::system);
 }
 
+// The history lets a row go when its entry leaves the list (an agent action adds one above it,
+// the list is read again) while the delegate that shows it is still on screen for a moment.
+TEST(AgentHistoryRowView, aRowLetGoUnderItsViewReadsNothingOfIt)
+{
+    auto defaults = test::freshDefaults();
+    DictationRecord record;
+    record.rawTranscript = QStringLiteral("make this shorter");
+    record.targetAppName = QStringLiteral("Text Editor");
+    record.startedAt = QDateTime(QDate(2026, 3, 2), QTime(9, 30));
+    record.errorCode = QStringLiteral("agent_failed");
+    record.errorMessage = QStringLiteral("Couldn't reach Gemini, so nothing was typed.");
+    for (const bool expanded : { false, true }) {
+        SCOPED_TRACE(expanded ? "expanded" : "collapsed");
+        auto* row = new AgentHistoryRow;
+        row->setRecord(record);
+        row->setExpanded(expanded);
+        auto harness = QmlHarness(
+            [](QQmlEngine& engine) { LibraryModule::prepare(engine); }, QSize(460, 360));
+        harness.engine().rootContext()->setContextProperty(QStringLiteral("theRow"), row);
+        QQuickItem* view = harness.load("import QtQuick\nimport Lumavert.Library\n"
+                                        "AgentHistoryRow { row: theRow; width: 460 }\n");
+        ASSERT_TRUE(view);
+        harness.settle();
+        ASSERT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join('\n').toStdString();
+        delete row;
+        harness.settle();
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join('\n').toStdString();
+    }
+}
+
 } // namespace
 } // namespace lumavert
