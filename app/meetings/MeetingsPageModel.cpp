@@ -613,7 +613,9 @@ void MeetingsPageModel::reopen()
     if (m_detail)
         m_detail->flushNotes();
     m_detail.reset();
-    m_player = m_services.players ? m_services.players->make(found->id) : nullptr;
+    // A transcript that came as text has no audio: no player says it is missing.
+    m_player = m_services.players && !found->cameAsText() ? m_services.players->make(found->id)
+                                                          : nullptr;
     MeetingDetailModel::Services services { m_services.store, m_services.actions, m_services.clock,
         m_services.defaults, m_services.dialogs, m_player.get(), m_services.userName,
         m_services.imports, m_services.notes, m_services.asks, m_services.files,

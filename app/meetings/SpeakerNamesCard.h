@@ -57,7 +57,7 @@ public:
     QVariantList rows() const;
     bool editing() const { return m_editing; }
     bool audioAvailable() const { return m_player.available(); }
-    bool hasAudio() const { return m_meeting.kind() != Meeting::Kind::transcript; }
+    bool hasAudio() const { return !m_meeting.cameAsText(); }
     QString focused() const { return m_focused.value_or(QString()); }
 
     Q_INVOKABLE void prepare();

@@ -463,7 +463,7 @@ void TranscribePageModel::syncDetail()
     closeDetail();
     readStageBins(*found);
     // An imported transcript never had audio: nothing to play, nothing said to be missing.
-    if (m_services.player.audio && found->kind() != Meeting::Kind::transcript) {
+    if (m_services.player.audio && !found->cameAsText()) {
         m_player = std::make_unique<TranscriptPlayer>(found->id, m_services.player);
         m_playerHadAudio = ready;
     }

@@ -1,4 +1,5 @@
 #include "core/meetings/Meeting.h"
+#include "core/meetings/AudioImport.h"
 
 #include "base/Log.h"
 
@@ -67,6 +68,12 @@ bool Meeting::isTranscription() const
 {
     return kindRaw
         && (*kindRaw == u"voiceMessage" || *kindRaw == u"recording" || *kindRaw == u"transcript");
+}
+
+bool Meeting::cameAsText() const
+{
+    return kind() == Kind::transcript
+        || (sourceName && AudioImport::fileKind(*sourceName) == AudioImport::FileKind::transcript);
 }
 
 QString Meeting::baseLanguage(const QString& code)

@@ -125,6 +125,9 @@ struct Meeting
     Kind kind() const;
     void setKind(Kind kind);
     bool isTranscription() const;
+    // A transcript read from a text file (SRT, TXT, a Word document…), as a meeting or not: it
+    // never had audio.
+    bool cameAsText() const;
 
     // Matched by base language; the latest saved wins.
     std::optional<SavedTranslation> savedTranslation(const QString& language) const;

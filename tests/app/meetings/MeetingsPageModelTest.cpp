@@ -320,6 +320,16 @@ TEST_F(MeetingsPageModelTest, TheOpenMeetingPlaysThroughAPlayerMadeForIt)
     model->back();
     EXPECT_TRUE(players.made[1]->gone);
     EXPECT_EQ(model->detail(), nullptr);
+
+    // A transcript that came as text (SRT, TXT, a Word document) has nothing to play, imported
+    // as a meeting too.
+    Meeting text = readyMeeting(QStringLiteral("Imported"), clock.now().addDays(-2));
+    text.sourceName = QStringLiteral("standup.vtt");
+    text = seed(text);
+    model->takePendingOpen(text.id);
+    ASSERT_NE(model->detailModel(), nullptr);
+    EXPECT_EQ(players.made.size(), 2u);
+    EXPECT_EQ(model->player(), nullptr);
 }
 
 TEST_F(MeetingsPageModelTest, NamesCardShowsUntilPutAwayForThatMeeting)
