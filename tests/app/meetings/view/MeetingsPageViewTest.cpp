@@ -437,6 +437,7 @@ TEST_F(MeetingsPageViewTest, TheRenameNoticeMovesNoLine)
         ASSERT_TRUE(h.waitForBehaviors());
         EXPECT_TRUE(shown(h, "renameNotice"));
         EXPECT_EQ(places(), before);
+        save(h, undo ? QStringLiteral("rename-notice-undo") : QStringLiteral("rename-notice"));
         if (undo) {
             auto* button = h.find(QStringLiteral("undoRename"));
             ASSERT_TRUE(button);
