@@ -38,6 +38,12 @@ public:
         setAcceptedMouseButtons(Qt::AllButtons);
         setAcceptHoverEvents(true);
         setZ(1e6);
+        // The tint follows an appearance change made while the panel is open.
+        LumavertThemeStore& theme = LumavertThemeStore::shared();
+        connect(&theme, &LumavertThemeStore::darkChanged, this, [this, &theme] {
+            m_dark = theme.isDark();
+            update();
+        });
     }
 
     void paint(QPainter* painter) override

@@ -30,9 +30,16 @@ public:
             | Qt::WindowTransparentForInput);
         setObjectName(QStringLiteral("referenceMark"));
         setGeometry(frame);
-        const LumavertThemeStore& theme = LumavertThemeStore::shared();
-        m_colour = DesignTokens::color(
-            DesignTokens::Token::primary, theme.isDark(), ThemeRuntime::current().spec);
+        LumavertThemeStore& theme = LumavertThemeStore::shared();
+        const auto follow = [this, &theme] {
+            m_colour = DesignTokens::color(
+                DesignTokens::Token::primary, theme.isDark(), ThemeRuntime::current().spec);
+            update();
+        };
+        follow();
+        // A mark showing when the theme changes takes the new colour.
+        QObject::connect(&theme, &LumavertThemeStore::darkChanged, &m_settle, follow);
+        QObject::connect(&theme, &LumavertThemeStore::revisionChanged, &m_settle, follow);
         m_settle.setStartValue(0.0);
         m_settle.setEndValue(1.0);
         m_settle.setDuration(theme.reduceMotion() ? 0 : ReferenceMarks::settleMs);

@@ -11,8 +11,12 @@ namespace lumavert {
 Tokens::Tokens(LumavertThemeStore& store)
     : m_store(store)
 {
-    connect(&store, &LumavertThemeStore::revisionChanged, this, &Tokens::changed);
-    connect(&store, &LumavertThemeStore::darkChanged, this, &Tokens::changed);
+    const auto change = [this] {
+        ++m_changes;
+        emit changed();
+    };
+    connect(&store, &LumavertThemeStore::revisionChanged, this, change);
+    connect(&store, &LumavertThemeStore::darkChanged, this, change);
 }
 
 Tokens* Tokens::create(QQmlEngine*, QJSEngine*)

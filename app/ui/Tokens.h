@@ -15,11 +15,13 @@ namespace lumavert {
 class LumavertThemeStore;
 
 // The colour tokens for views, resolved for the store's appearance and the runtime palette; they
-// announce a change whenever the theme is applied or the appearance flips.
+// announce a change whenever the theme is applied or the appearance flips. Views read them
+// through the Tokens singleton of qml/Tokens.qml, whose functions make a binding that calls them
+// follow a change too (a call of an invokable alone is never evaluated again).
 class Tokens : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(TokenValues)
     QML_SINGLETON
     Q_PROPERTY(QColor primary READ primary NOTIFY changed)
     Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY changed)
@@ -41,6 +43,8 @@ class Tokens : public QObject
     Q_PROPERTY(QVariantList aiColors READ aiColors NOTIFY changed)
     Q_PROPERTY(bool aiIsNeutral READ aiIsNeutral NOTIFY changed)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
+    // Counts the changes: read by the functions views call, so their bindings follow.
+    Q_PROPERTY(qint64 changes READ changes NOTIFY changed)
 public:
     explicit Tokens(LumavertThemeStore& store);
     static Tokens* create(QQmlEngine*, QJSEngine*);
@@ -67,6 +71,7 @@ public:
     QColor labelColor() const;
     QVariantList aiColors() const;
     bool aiIsNeutral() const;
+    qint64 changes() const { return m_changes; }
 
     // A token by name for a given appearance, for a panel drawn unlike its window.
     Q_INVOKABLE QColor named(const QString& name, bool dark) const;
@@ -84,6 +89,7 @@ signals:
 
 private:
     LumavertThemeStore& m_store;
+    qint64 m_changes = 0;
 };
 
 } // namespace lumavert

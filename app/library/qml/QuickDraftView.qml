@@ -48,11 +48,15 @@ Item {
         }
     }
 
+    // The window has no frame, and no shadow where no compositor draws one: its edge must show
+    // against a white window in light and a black one in dark.
     Rectangle {
+        objectName: "panelEdge"
         anchors.fill: parent
         color: Tokens.surface
-        border.width: 0.5
-        border.color: Tokens.hairline
+        border.width: 1
+        // Opaque: a border is drawn over the window's clear colour, not over the fill.
+        border.color: Qt.tint(Tokens.surface, Tokens.floatingInk(Tokens.dark ? 0.24 : 0.28))
     }
 
     // The edges resize the panel through the window manager; the header moves it.

@@ -540,6 +540,43 @@ Item {
         }
     }
 
+    // Over the page rather than in it: the lines under the pointer stay where they are while it
+    // comes and goes.
+    Item {
+        objectName: "renameNotice"
+        visible: !!(page.detail && page.detail.undoOffered)
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: askBar.visible ? askBar.top : parent.bottom
+        anchors.bottomMargin: 18
+        width: noticeRow.implicitWidth + 32
+        height: noticeRow.implicitHeight + 12
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: "Speaker renamed."
+        GlassSurface {
+            anchors.fill: parent
+            glassStyle: "regular"
+            radius: height / 2
+        }
+        Row {
+            id: noticeRow
+            anchors.centerIn: parent
+            spacing: 8
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Speaker renamed."
+                textFormat: Text.PlainText
+                font: Typography.sized(13, Font.Normal)
+                color: Tokens.ink
+            }
+            QuietButton {
+                objectName: "undoRename"
+                controlSize: "small"
+                text: "Undo"
+                onClicked: page.detail.revertRename()
+            }
+        }
+    }
+
     MeetingAskBar {
         id: askBar
         objectName: "detailAskBar"

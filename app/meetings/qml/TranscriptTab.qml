@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as Controls
 import Lumavert.Ui
 
-// The transcript: its search and copy, the rename notice with Undo, and every matching line
+// The transcript: its search and copy, and every matching line
 // with its speaker (a menu to rename it), its time (play from there) and its text (a pencil
 // to edit it).
 Column {
@@ -91,25 +91,6 @@ Column {
             controlSize: "small"
             text: "Copy"
             onClicked: tab.detail.copyTranscript()
-        }
-    }
-
-    Row {
-        objectName: "renameNotice"
-        visible: !!(tab.detail && tab.detail.undoOffered)
-        spacing: 8
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: "Speaker renamed."
-            textFormat: Text.PlainText
-            font: Typography.sized(12, Font.Normal)
-            color: Tokens.ink2
-        }
-        QuietButton {
-            objectName: "undoRename"
-            controlSize: "small"
-            text: "Undo"
-            onClicked: tab.detail.revertRename()
         }
     }
 

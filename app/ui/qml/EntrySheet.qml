@@ -58,17 +58,28 @@ Popup {
                 width: parent.width
                 spacing: 16
             }
-            Text {
-                objectName: "sheetError"
-                visible: sheet.error !== ""
-                opacity: visible ? 1 : 0
+            // The error line's room is kept while there is none: the sheet would grow about its
+            // centre when one shows, and its fields and Save move from under the pointer.
+            Item {
                 width: parent.width
-                text: sheet.error
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Typography.sized(12, Font.Normal)
-                color: Tokens.danger
-                Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                height: Math.max(errorLine.implicitHeight, errorRoom.height)
+                FontMetrics {
+                    id: errorRoom
+                    font: errorLine.font
+                }
+                Text {
+                    id: errorLine
+                    objectName: "sheetError"
+                    visible: sheet.error !== ""
+                    opacity: visible ? 1 : 0
+                    width: parent.width
+                    text: sheet.error
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Typography.sized(12, Font.Normal)
+                    color: Tokens.danger
+                    Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                }
             }
             Item {
                 width: parent.width

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <coroutine>
 #include <map>
 
@@ -188,6 +189,37 @@ TEST_F(DraftsViewTest, EmptyPanelShowsTheHintAndTakesTheFocus)
         EXPECT_EQ(h.find("pasteButton")->property("text").toString(), "Paste");
         EXPECT_EQ(controller.shortcutKeys(), (QStringList { "Ctrl", "Alt", "N" }));
         save(h, "panel-empty", mode);
+        expectNoWarnings();
+    }
+}
+
+// The panel's edge stands out from another application's window behind it, white or black, in
+// either appearance: the panel has no window frame.
+TEST_F(DraftsViewTest, ThePanelsEdgeShowsOverAnyWindow)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+            + 0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](QColor a, QColor b) {
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        SCOPED_TRACE(AppearanceModes::rawValue(mode).toStdString());
+        sharedStore().setAppearance(mode);
+        auto h = harness(QSize(480, 360));
+        ASSERT_TRUE(loadPanel(h));
+        const QImage shot = h.grab();
+        for (const QPoint at : { QPoint(0, 180), QPoint(479, 180), QPoint(240, 359) }) {
+            const QColor edge = shot.pixelColor(at);
+            EXPECT_GE(contrast(edge, Qt::white), 1.5) << at.x() << "," << at.y();
+            EXPECT_GE(contrast(edge, Qt::black), 1.5) << at.x() << "," << at.y();
+        }
         expectNoWarnings();
     }
 }

@@ -189,6 +189,25 @@ TEST_F(VoiceMessagePanelViewTest, LooksOfThePanelLightAndDark)
     }
 }
 
+// Open when the appearance flips, the panel's title, icons, cards and buttons take the new one.
+TEST_F(VoiceMessagePanelViewTest, APanelOpenAtAnAppearanceChangeFollowsIt)
+{
+    VoiceMessagePanelState single;
+    single.messages = { entry(readyMessage(QStringLiteral("note.ogg"), QStringLiteral("fr-FR"),
+        { { "Speaker 1", QStringLiteral("Salut, tu viens ce soir ?"), 0.0 } })) };
+    single.offerDefault = true;
+    VoiceMessagePanelState replied = batchOfTwo();
+    replied.reply = { PanelReply::Case::done, QStringLiteral("Sí, allí estaré. ¡Gracias!") };
+    replied.replyLanguage = QStringLiteral("es-ES");
+    replied.replyTargetName = QStringLiteral("Telegram");
+    for (const VoiceMessagePanelState& state : { single, replied }) {
+        SCOPED_TRACE(state.messages.size());
+        model.setState(state);
+        expectFollowsAppearanceLive(harness, [this](QmlHarness& h) { return load(h); });
+    }
+    expectNoWarnings("appearance change");
+}
+
 TEST_F(VoiceMessagePanelViewTest, RightToLeftParagraphsAndFieldAlignToTheTrailingEdge)
 {
     VoiceMessagePanelState state = batchOfTwo();

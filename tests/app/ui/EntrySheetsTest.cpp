@@ -169,6 +169,64 @@ TEST_F(SnippetEditorView, EditingMovesNoFocusAndEscapeStoresNothing)
     EXPECT_TRUE(stored().isEmpty());
 }
 
+// The error line comes and goes, at Save and as the entry is mended, and nothing on the sheet
+// moves: not its fields, not the Save the pointer is on.
+TEST_F(SnippetEditorView, TheErrorLineMovesNothingOnTheSheet)
+{
+    struct Case
+    {
+        const char* properties;
+        const char* phrase;
+        const char* message;
+        // Typed into the text to mend it, or into the phrase when the phrase is missing.
+        const char* mend;
+    };
+    const Case cases[] = {
+        { "initialExpansion: 'Back soon'", "", "Add the phrase you'll say.", "brb" },
+        { "", "brb", "Add the text to type.", "Back soon" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ASSERT_TRUE(load(c.properties));
+        open();
+        type(c.phrase);
+        // Read from a drawn frame: positioners lay out as a frame is made.
+        const auto places = [this] {
+            harness.grab();
+            QStringList found;
+            for (const char* name :
+                { "sheetTitle", "sheetFieldInput", "expansionField", "sheetCancel", "sheetSave" }) {
+                const QPointF at = harness.find(QString::fromLatin1(name))->mapToScene(QPointF());
+                found << QStringLiteral("%1 %2,%3")
+                             .arg(QString::fromLatin1(name))
+                             .arg(at.x())
+                             .arg(at.y());
+            }
+            return found.join(' ').toStdString();
+        };
+        const std::string before = places();
+        QQuickItem* save = harness.find("sheetSave");
+        QTest::mouseClick(&harness.window(), Qt::LeftButton, {},
+            save->mapToScene(QPointF(save->width() / 2, save->height() / 2)).toPoint());
+        harness.settle();
+        ASSERT_TRUE(harness.find("sheetError")->isVisible());
+        EXPECT_EQ(harness.find("sheetError")->property("text").toString(), c.message);
+        EXPECT_EQ(places(), before);
+
+        if (*c.phrase != '\0')
+            harness.find("expansionField")->forceActiveFocus();
+        else
+            harness.find("sheetFieldInput")->forceActiveFocus();
+        type(c.mend);
+        ASSERT_TRUE(harness.waitForBehaviors());
+        EXPECT_FALSE(harness.find("sheetError")->isVisible());
+        EXPECT_EQ(places(), before);
+        key(Qt::Key_Escape);
+    }
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
+}
+
 TEST_F(SnippetEditorView, AFieldWithoutALabelIsAnnouncedByItsPlaceholder)
 {
     root = harness.load(

@@ -5,6 +5,7 @@
 #include "app/library/DraftEditorRegistry.h"
 #include "app/library/DraftsModel.h"
 #include "app/library/QuickDraftController.h"
+#include "app/ui/AppearanceMode.h"
 #include "app/ui/PanelEngine.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeDesktopAppearance.h"
@@ -17,11 +18,14 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace lumavert {
 namespace {
@@ -123,6 +127,45 @@ TEST_F(AskPanelHostTest, theDimmingTakesEveryClickAndALeftClickHidesThePanel)
     dimming.dim(&host, false);
     for (QQuickItem* child : host.contentItem()->childItems())
         EXPECT_NE(child->objectName(), QLatin1String("askDimmer"));
+}
+
+// The dimming over the host takes the appearance chosen while it shows, as if made in it.
+TEST_F(AskPanelHostTest, theDimmingFollowsAnAppearanceChangeWhileItShows)
+{
+    AskPanelWindows dimming;
+    dimming.setController(panel.get());
+    panel->show();
+    QCoreApplication::processEvents();
+    // The dimming's fades are run to their ends: what is read is the tint at rest.
+    const auto shade = [&] {
+        for (QQuickItem* child : host.contentItem()->childItems())
+            for (auto* fade : child->findChildren<QPropertyAnimation*>())
+                fade->setCurrentTime(fade->totalDuration());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        return host.grabWindow().pixelColor(450, 300);
+    };
+    const std::pair<AppearanceMode, AppearanceMode> flips[]
+        = { { AppearanceMode::light, AppearanceMode::dark },
+              { AppearanceMode::dark, AppearanceMode::light } };
+    for (const auto& [from, to] : flips) {
+        sharedStore().setAppearance(to);
+        dimming.dim(&host, true);
+        const QColor made = shade();
+        dimming.dim(&host, false);
+        shade();
+
+        sharedStore().setAppearance(from);
+        dimming.dim(&host, true);
+        const QColor before = shade();
+        sharedStore().setAppearance(to);
+        const QColor after = shade();
+        dimming.dim(&host, false);
+        shade();
+        EXPECT_NE(before.name().toStdString(), made.name().toStdString());
+        EXPECT_EQ(after.name().toStdString(), made.name().toStdString());
+    }
+    sharedStore().setAppearance(AppearanceMode::system);
 }
 
 QQuickWindow* shownPanelWindow()

@@ -155,6 +155,48 @@ const Scene scenes[] = {
         { "sendFailed", "copyMessage" }, { "sendMessage" } },
 };
 
+// A conversation in a scene's phase, its panel shown, over fakes.
+struct OpenPanel
+{
+    explicit OpenPanel(const Scene& scene)
+    {
+        workspace->add(editor);
+        workspace->setFrontmost(editor.processIdentifier);
+        ask.setPanel(&panel);
+        panel.setConversation(&ask);
+        if (scene.prepare)
+            scene.prepare(ask);
+        panel.show();
+    }
+    AskController::Services services()
+    {
+        AskController::Services services;
+        services.gemini = std::make_shared<test::FakeGemini>(clock);
+        services.account = std::make_shared<test::FakeAskAccount>();
+        services.workspace = workspace;
+        services.clock = &clock;
+        services.defaults = UserDefaults::standard();
+        return services;
+    }
+    static QmlHarness harness()
+    {
+        return QmlHarness([](QQmlEngine& engine) { AskModule::prepare(engine); }, QSize(648, 300));
+    }
+    QQuickItem* load(QmlHarness& harness)
+    {
+        harness.engine().rootContext()->setContextProperty(QStringLiteral("thePanel"), &model);
+        return harness.load(
+            "import QtQuick\nimport Lumavert.Ask\nAskPanelView { panel: thePanel }\n");
+    }
+
+    FakeClock clock;
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    AskController ask { services() };
+    AskPanelController panel { std::make_unique<test::FakeSurfaceMaker>(), clock,
+        std::make_shared<FakeDesktopAppearance>() };
+    AskPanelModel model { ask, panel };
+};
+
 class AskPanelViewTest : public ::testing::TestWithParam<Scene>
 {
 protected:
@@ -175,32 +217,14 @@ TEST_P(AskPanelViewTest, drawsItsPhaseLightAndDarkWithoutWarnings)
     for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
         SCOPED_TRACE(mode == AppearanceMode::light ? "light" : "dark");
         sharedStore().setAppearance(mode);
-        FakeClock clock;
-        auto workspace = std::make_shared<FakeWorkspace>();
-        workspace->add(editor);
-        workspace->setFrontmost(editor.processIdentifier);
-        AskController::Services services;
-        services.gemini = std::make_shared<test::FakeGemini>(clock);
-        services.account = std::make_shared<test::FakeAskAccount>();
-        services.workspace = workspace;
-        services.clock = &clock;
-        services.defaults = UserDefaults::standard();
-        AskController ask(services);
-        auto maker = std::make_unique<test::FakeSurfaceMaker>();
-        AskPanelController panel(
-            std::move(maker), clock, std::make_shared<FakeDesktopAppearance>());
-        ask.setPanel(&panel);
-        panel.setConversation(&ask);
-        AskPanelModel model(ask, panel);
-        if (scene.prepare)
-            scene.prepare(ask);
-        panel.show();
+        OpenPanel open(scene);
+        FakeClock& clock = open.clock;
+        AskController& ask = open.ask;
+        AskPanelController& panel = open.panel;
+        AskPanelModel& model = open.model;
 
-        auto harness
-            = QmlHarness([](QQmlEngine& engine) { AskModule::prepare(engine); }, QSize(648, 300));
-        harness.engine().rootContext()->setContextProperty(QStringLiteral("thePanel"), &model);
-        QQuickItem* view = harness.load(
-            "import QtQuick\nimport Lumavert.Ask\nAskPanelView { panel: thePanel }\n");
+        auto harness = OpenPanel::harness();
+        QQuickItem* view = open.load(harness);
         ASSERT_TRUE(view);
         // The window follows the height the view reports, as the real one does.
         QDeadlineTimer deadline(4000);
@@ -264,6 +288,28 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// A panel open when the appearance flips (the one the shortcut shows again, too) takes the new
+// one in each phase at rest.
+TEST(AskPanelAppearance, aPanelOpenAtAnAppearanceChangeFollowsIt)
+{
+    const auto backend = test::freshDefaults();
+    for (const Scene& scene : scenes) {
+        const std::string name = scene.name;
+        if (name != "empty" && name != "answer" && name != "error" && name != "message-ready")
+            continue;
+        SCOPED_TRACE(name);
+        OpenPanel open(scene);
+        expectFollowsAppearanceLive(
+            &OpenPanel::harness, [&open](QmlHarness& h) { return open.load(h); });
+        open.ask.reset();
+        open.clock.advance(5s);
+    }
+    sharedStore().setAppearance(AppearanceMode::system);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
+}
 
 // The panel's own buttons answer a screen reader's press as a click does, a disabled one not.
 TEST(AskPanelButtons, aScreenReadersPressClicksThePanelsButtons)

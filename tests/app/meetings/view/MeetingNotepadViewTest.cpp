@@ -208,6 +208,43 @@ TEST_F(MeetingNotepadViewTest, EveryTabAndStateDrawsInBothAppearancesWithoutWarn
     }
 }
 
+// Open beside a call or after it when the appearance flips, the notepad and its tabs take the
+// new one.
+TEST_F(MeetingNotepadViewTest, ANotepadOpenAtAnAppearanceChangeFollowsIt)
+{
+    for (const bool recordingNow : { true, false }) {
+        SCOPED_TRACE(recordingNow ? "recording" : "after");
+        test::FakeNotepadSource source;
+        source.recordingNow = recordingNow;
+        source.since = clock.now().addSecs(-600);
+        Meeting shown = meeting;
+        if (recordingNow)
+            shown.status = Meeting::Status::recording();
+        source.meeting = shown;
+        source.live_ = meeting.transcript;
+        source.call = MeetingLiveCall { QStringLiteral("Zoom"), {}, std::nullopt, {} };
+        NotepadTranscriptModel transcript(source, clock, UserDefaults::standard());
+        NotepadSummaryModel summary(source, clock);
+        notepad = std::make_unique<MeetingNotepad>(
+            MeetingNotepad::Services { documents, &clock, UserDefaults::standard() });
+        notepad->follow(source);
+        expectFollowsAppearanceLive(harness, [&](QmlHarness& h) -> QQuickItem* {
+            QQmlContext* context = h.engine().rootContext();
+            context->setContextProperty(QStringLiteral("notepadModel"), notepad.get());
+            context->setContextProperty(QStringLiteral("transcriptTabModel"), &transcript);
+            context->setContextProperty(QStringLiteral("summaryTabModel"), &summary);
+            QQuickItem* view
+                = h.load("import QtQuick\nimport Lumavert.Meetings\n"
+                         "MeetingNotepadView { width: 440; height: 720; notepad: notepadModel;"
+                         " transcriptModel: transcriptTabModel; summaryModel: summaryTabModel }\n");
+            notepad->appeared();
+            return view;
+        });
+    }
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
+}
+
 TEST_F(MeetingNotepadViewTest, HostsTheTranscriptAndSummaryTabsOverOneSource)
 {
     for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {

@@ -405,6 +405,56 @@ TEST_F(MeetingsPageViewTest, ALongTranscriptMakesOnlyTheLinesNearTheViewAndJumps
     expectNoWarnings();
 }
 
+// The rename notice comes and goes over the page: the lines stay where they are, whether its
+// time runs out or its Undo is pressed.
+TEST_F(MeetingsPageViewTest, TheRenameNoticeMovesNoLine)
+{
+    for (const bool undo : { false, true }) {
+        SCOPED_TRACE(undo ? "undo" : "time out");
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+        model->open(planId.toString(QUuid::WithoutBraces));
+        ASSERT_TRUE(test::settle(*model));
+        MeetingDetailModel* detail = model->detailModel();
+        detail->setTab(QStringLiteral("Transcript"));
+        ASSERT_TRUE(h.waitForBehaviors());
+        // Read from a drawn frame: positioners lay out as a frame is made.
+        const auto places = [&h] {
+            h.grab();
+            QStringList found;
+            for (int i = 0; i < 4; ++i) {
+                auto* line = h.find(QStringLiteral("line-%1").arg(i));
+                const QPointF at = line ? line->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
+                found << QStringLiteral("%1,%2").arg(at.x()).arg(at.y());
+            }
+            return found.join(' ').toStdString();
+        };
+        const std::string before = places();
+        ASSERT_EQ(before.find("-1,-1"), std::string::npos) << before;
+        detail->beginRename(QStringLiteral("Speaker 1"));
+        ASSERT_TRUE(detail->commitRename(QStringLiteral("Ann")));
+        ASSERT_TRUE(test::settle(*model));
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_TRUE(shown(h, "renameNotice"));
+        EXPECT_EQ(places(), before);
+        save(h, undo ? QStringLiteral("rename-notice-undo") : QStringLiteral("rename-notice"));
+        if (undo) {
+            auto* button = h.find(QStringLiteral("undoRename"));
+            ASSERT_TRUE(button);
+            QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+                button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        } else {
+            clock.advance(MeetingDetailModel::undoLength);
+        }
+        ASSERT_TRUE(test::settle(*model));
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_FALSE(shown(h, "renameNotice"));
+        EXPECT_EQ(places(), before);
+        model->back();
+    }
+    expectNoWarnings();
+}
+
 TEST_F(MeetingsPageViewTest, ARowClickOpensTheMeetingAndBackReturns)
 {
     auto h = harness();

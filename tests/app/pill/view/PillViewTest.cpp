@@ -267,6 +267,28 @@ TEST_F(PillViewTest, FillsAreTheDesignTokens)
     EXPECT_EQ(item("messagePill")->property("glassStyle").toString(), QStringLiteral("tinted"));
 }
 
+// A notice up when the appearance flips (the paused one, say) takes the new one: its words
+// stay readable on the capsule, which follows the flip.
+TEST_F(PillViewTest, ANoticeUpAtAnAppearanceChangeFollowsIt)
+{
+    model.setState(PillState::notice(
+        QStringLiteral("Paused until 14:00 — resume from the tray or the Lumavert window")));
+    const auto make = [] {
+        return QmlHarness(
+            [](QQmlEngine& engine) {
+                sharedStore();
+                PillContent::prepare(engine);
+            },
+            QSize(820, 160));
+    };
+    expectFollowsAppearanceLive(make, [this](QmlHarness& h) {
+        h.engine().rootContext()->setContextProperty(QStringLiteral("pillModel"), &model);
+        h.engine().rootContext()->setContextProperty(QStringLiteral("pillViewModel"), &viewModel);
+        return h.load("import QtQuick\nimport Lumavert.Pill\n"
+                      "PillView { model: pillModel; viewModel: pillViewModel }");
+    });
+}
+
 TEST_F(PillViewTest, OutsideTextIsPlainAndRightToLeftTextIsRightAligned)
 {
     model.setState(PillState::listening(false));
