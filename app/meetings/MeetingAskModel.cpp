@@ -239,14 +239,22 @@ void MeetingAskModel::setHintsHeld(bool held)
     if (held == m_hintsHeld)
         return;
     m_hintsHeld = held;
+    turnHintsWhileSeen();
     emit hintChanged();
 }
 
 void MeetingAskModel::setHintsShown(bool shown)
 {
-    if (shown == m_hintsToken.has_value() || !m_services.clock)
+    m_hintsShown = shown;
+    turnHintsWhileSeen();
+}
+
+void MeetingAskModel::turnHintsWhileSeen()
+{
+    const bool turning = m_hintsShown && !m_hintsHeld && m_services.clock;
+    if (turning == m_hintsToken.has_value())
         return;
-    if (!shown) {
+    if (!turning) {
         m_hintsToken->cancel();
         m_hintsToken.reset();
         return;
@@ -264,7 +272,7 @@ QCoro::Task<> MeetingAskModel::turnHints(CancelToken token)
         if (!*alive || token.isCancelled())
             co_return;
         const int count = int(hints().size());
-        if (m_hintsHeld || count == 0)
+        if (count == 0)
             continue;
         m_hint = (m_hint + 1) % count;
         emit hintChanged();

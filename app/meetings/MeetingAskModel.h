@@ -153,7 +153,10 @@ private:
     quint64 m_generation = 0;
     int m_hint = 0;
     bool m_hintsHeld = false;
+    bool m_hintsShown = false;
+    // Set while the hints turn: only shown and not held, so nothing wakes for a bar off screen.
     std::optional<CancelToken> m_hintsToken;
+    void turnHintsWhileSeen();
 };
 
 } // namespace lumavert

@@ -70,11 +70,12 @@ Item {
 
     Keys.onEscapePressed: leave()
 
-    // The model turns the placeholder's example questions while the bar is shown.
+    // The model turns the placeholder's example questions while the bar is shown, in the window
+    // the user is at (not minimized, not behind another application).
     Binding {
         target: bar.model
         property: "hintsHeld"
-        value: bar.input !== "" || bar.fieldFocused
+        value: bar.input !== "" || bar.fieldFocused || !bar.Window.active
         when: bar.model !== null
     }
     Component.onCompleted: if (model) model.setHintsShown(true)

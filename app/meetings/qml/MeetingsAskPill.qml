@@ -32,7 +32,10 @@ Rectangle {
     Timer {
         interval: 4000
         repeat: true
-        running: pill.visible && field.text === "" && !field.activeFocus && pill.hints.length > 1
+        objectName: "hintTurn"
+        // Only where the user can see it: not minimized, not behind another application.
+        running: pill.visible && pill.Window.active && field.text === "" && !field.activeFocus
+                 && pill.hints.length > 1
         onTriggered: pill.hint = (pill.hint + 1) % pill.hints.length
     }
 

@@ -355,12 +355,14 @@ TEST_F(MeetingAskModelTest, HintsTurnEveryFourSecondsOnlyWhileShownAndNotHeld)
         bool shown;
         bool held;
         std::vector<int> hintAfterEachTurn;
+        // Whether anything waits to wake: a bar the user can't see wakes nobody.
+        int sleepers;
     };
     const Case cases[] = {
-        { "meeting", std::nullopt, true, false, { 1, 2, 3, 0, 1 } },
-        { "recording", QStringLiteral("recording"), true, false, { 1, 2, 0, 1, 2 } },
-        { "held", std::nullopt, true, true, { 0, 0, 0, 0, 0 } },
-        { "not shown", std::nullopt, false, false, { 0, 0, 0, 0, 0 } },
+        { "meeting", std::nullopt, true, false, { 1, 2, 3, 0, 1 }, 1 },
+        { "recording", QStringLiteral("recording"), true, false, { 1, 2, 0, 1, 2 }, 1 },
+        { "held", std::nullopt, true, true, { 0, 0, 0, 0, 0 }, 0 },
+        { "not shown", std::nullopt, false, false, { 0, 0, 0, 0, 0 }, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,6 +371,7 @@ TEST_F(MeetingAskModelTest, HintsTurnEveryFourSecondsOnlyWhileShownAndNotHeld)
         auto model = makeModel(record);
         model->setHintsHeld(c.held);
         model->setHintsShown(c.shown);
+        EXPECT_EQ(clock.pendingSleepers(), c.sleepers);
         for (std::size_t turn = 0; turn < c.hintAfterEachTurn.size(); ++turn) {
             clock.advance(MeetingAskModel::hintTurn - 1ms);
             EXPECT_EQ(model->hint(), turn == 0 ? 0 : c.hintAfterEachTurn[turn - 1]);
@@ -378,7 +381,27 @@ TEST_F(MeetingAskModelTest, HintsTurnEveryFourSecondsOnlyWhileShownAndNotHeld)
         model->setHintsShown(false);
         clock.advance(MeetingAskModel::hintTurn * 2);
         EXPECT_EQ(model->hint(), c.hintAfterEachTurn.back());
+        EXPECT_EQ(clock.pendingSleepers(), 0);
     }
+}
+
+// Held (the field focused, the window behind another or minimized) and let go: the turning stops
+// and comes back from where it was.
+TEST_F(MeetingAskModelTest, HeldHintsWakeNothingAndTurnOnOnceLetGo)
+{
+    auto model = makeModel(meeting);
+    model->setHintsShown(true);
+    clock.advance(MeetingAskModel::hintTurn);
+    EXPECT_EQ(model->hint(), 1);
+    model->setHintsHeld(true);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+    clock.advance(MeetingAskModel::hintTurn * 3);
+    EXPECT_EQ(model->hint(), 1);
+    model->setHintsHeld(false);
+    EXPECT_EQ(clock.pendingSleepers(), 1);
+    clock.advance(MeetingAskModel::hintTurn);
+    EXPECT_EQ(model->hint(), 2);
+    model->setHintsShown(false);
 }
 
 // Every question gets a text model of its own on the writing tools' model, without a thinking
