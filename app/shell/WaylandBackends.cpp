@@ -210,8 +210,10 @@ std::shared_ptr<KeyEvents> keyEvents()
     case KeyTap::x11:
         break;
     }
-    if (processSession().isWayland())
+    if (processSession().isWayland()) {
         noteChoice("talk key", "X11 keys, seen only while an X11 window has focus");
+        return std::make_shared<X11KeyEvents>(QByteArray(), X11KeyEvents::Server::besideWayland);
+    }
     return std::make_shared<X11KeyEvents>();
 }
 

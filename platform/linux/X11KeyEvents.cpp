@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/extensions/XInput2.h>
@@ -110,6 +111,25 @@ constexpr std::array<KeysymKey, 17> keysymKeys { {
     { XK_Super_R, KeyEvents::Key::rightSuper },
     { XK_Hyper_R, KeyEvents::Key::rightSuper },
 } };
+
+// The window the window manager calls active; none where it names none or there is no manager.
+Window activeWindow(Display* display, Window root, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    Window window = None;
+    if (XGetWindowProperty(
+            display, root, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &left, &data)
+            == Success
+        && type == XA_WINDOW && format == 32 && count == 1 && data)
+        window = Window(*reinterpret_cast<const unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return window;
+}
 
 } // namespace
 
@@ -263,8 +283,9 @@ struct X11KeyEvents::Session
     }
 };
 
-X11KeyEvents::X11KeyEvents(QByteArray displayName)
+X11KeyEvents::X11KeyEvents(QByteArray displayName, Server server)
     : m_displayName(std::move(displayName))
+    , m_server(server)
 {
 }
 
@@ -385,6 +406,15 @@ void X11KeyEvents::run()
     XISetMask(maskBits, XI_RawButtonPress);
     XIEventMask mask { XIAllMasterDevices, int(sizeof(maskBits)), maskBits };
     XISelectEvents(display, session.root, &mask, 1);
+    const bool besideWayland = m_server == Server::besideWayland;
+    const Atom activeProperty
+        = besideWayland ? XInternAtom(display, "_NET_ACTIVE_WINDOW", False) : Atom(None);
+    Window active = None;
+    if (besideWayland) {
+        XSelectInput(display, session.root, PropertyChangeMask);
+        active = activeWindow(display, session.root, activeProperty);
+        m_ownWindowActive.store(active != None);
+    }
     XSync(display, False);
     {
         std::lock_guard lock(m_mutex);
@@ -410,6 +440,17 @@ void X11KeyEvents::run()
         while (XPending(display) && !m_stopping.load()) {
             XEvent event;
             XNextEvent(display, &event);
+            if (event.type == PropertyNotify) {
+                if (besideWayland && event.xproperty.atom == activeProperty) {
+                    const Window now = activeWindow(display, session.root, activeProperty);
+                    if (now != active) {
+                        active = now;
+                        ++m_activeWindowChanges;
+                        m_ownWindowActive.store(now != None);
+                    }
+                }
+                continue;
+            }
             if (event.type == MappingNotify) {
                 XRefreshKeyboardMapping(&event.xmapping);
                 session.readKeymap();
@@ -490,16 +531,16 @@ namespace lumavert {
 
 std::optional<quint64> X11KeyEvents::leftButtonPresses() const
 {
-    if (!m_running.load())
+    if (!m_running.load() || (m_server == Server::besideWayland && !m_ownWindowActive.load()))
         return std::nullopt;
-    return m_leftPresses.load();
+    return m_leftPresses.load() + m_activeWindowChanges.load();
 }
 
 std::optional<quint64> X11KeyEvents::keyPresses() const
 {
-    if (!m_running.load())
+    if (!m_running.load() || (m_server == Server::besideWayland && !m_ownWindowActive.load()))
         return std::nullopt;
-    return m_keyPresses.load();
+    return m_keyPresses.load() + m_activeWindowChanges.load();
 }
 
 } // namespace lumavert

@@ -16,11 +16,18 @@ namespace lumavert {
 // watcher wants swallowed are grabbed on the root window beforehand and released after. A press
 // counts as this system's own synthetic key only when it comes from the XTEST device and
 // XTestSentKeys holds it: other programs type through that device too.
+//
+// Beside a Wayland compositor (Xwayland) the server hears keys and clicks only while one of its
+// own windows is active, which the compositor's window manager tells in _NET_ACTIVE_WINDOW. While
+// none is, the counts are unknown, and each change of the active window counts as a key and a
+// click, as it may have been the user's click or Alt+Tab that the server never heard.
 class X11KeyEvents final : public KeyEvents
 {
 public:
+    enum class Server { own, besideWayland };
+
     // An empty display name means $DISPLAY.
-    explicit X11KeyEvents(QByteArray displayName = {});
+    explicit X11KeyEvents(QByteArray displayName = {}, Server server = Server::own);
     ~X11KeyEvents() override;
 
     bool start(Handler handler, StatusHandler status) override;
@@ -52,6 +59,10 @@ private:
     std::atomic<QThread*> m_tapThread { nullptr };
     std::atomic<quint64> m_leftPresses { 0 };
     std::atomic<quint64> m_keyPresses { 0 };
+    Server m_server = Server::own;
+    // Both only beside Wayland, written on the tap thread.
+    std::atomic<bool> m_ownWindowActive { false };
+    std::atomic<quint64> m_activeWindowChanges { 0 };
 
     mutable std::mutex m_mutex;
     Swallowing m_swallowing;

@@ -28,7 +28,8 @@ class DesktopField
 public:
     // gtk4TextView: a GTK 4 text view nested as GTK 4 editors nest theirs; it takes Return.
     // gtk4Entry: GTK 4's single-line field, nested the same way.
-    enum class Kind { gtk, gtkPassword, qtWidgets, gtk4TextView, gtk4Entry };
+    // gtkCanvas: a GTK 3 drawing area keeping its own text, which no one can read or set.
+    enum class Kind { gtk, gtkPassword, qtWidgets, gtk4TextView, gtk4Entry, gtkCanvas };
     // An X11 client (under Xwayland in a Wayland session), or a native Wayland one, which has
     // no X window to tell.
     enum class Display { x11, wayland };
@@ -184,6 +185,8 @@ private:
         case Kind::gtk4TextView:
         case Kind::gtk4Entry:
             return QStringLiteral("gtk4_text_view.py");
+        case Kind::gtkCanvas:
+            return QStringLiteral("gtk_canvas.py");
         case Kind::gtk:
         case Kind::gtkPassword:
             break;

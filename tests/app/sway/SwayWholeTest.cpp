@@ -237,6 +237,53 @@ TEST_P(SwayNoKeyboardTest, WithNoKeyboardReadableTheToggleStillDictates)
     m_app = nullptr;
 }
 
+// A dictation, the user's own typing in the native window, a dictation: the second is spaced by
+// what the window holds. The X server hears no key typed into a native window, so the place of
+// the first may not be trusted; the canvas can't be read, so its text comes by paste (data
+// control and the virtual keyboard's Ctrl+V) and goes in as it was said.
+using SwayTypedBetweenTest = SwayWholeTest;
+
+TEST_P(SwayTypedBetweenTest, TheSecondDictationIsSpacedByWhatTheWindowHolds)
+{
+    answerWith(kFirst);
+    answerWith(kSecond);
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    m_app = app.get();
+    EXPECT_TRUE(app->log().contains(
+        QLatin1String("talk key: X11 keys, seen only while an X11 window has focus")))
+        << app->log().toStdString();
+    const bool canvas = GetParam().kind == DesktopField::Kind::gtkCanvas;
+    const auto dictate = [&] {
+        const qsizetype from = app->log().size();
+        if (!speak(*app, false))
+            return false;
+        releaseTalkKey();
+        const auto end = waitForEnd(*app, from);
+        EXPECT_EQ(end, QStringLiteral("done(inserted)")) << app->log().mid(from).toStdString();
+        // The insertion's last line may follow the dictation's end.
+        if (canvas) {
+            EXPECT_TRUE(app->waitForLog(
+                QStringLiteral("pasted — the field can't be read back"), 10000, from))
+                << app->log().mid(from).toStdString();
+        }
+        return end == QStringLiteral("done(inserted)");
+    };
+    ASSERT_TRUE(dictate());
+    ASSERT_TRUE(spinUntil([&] { return m_target->text() == kFirst; }, 10000))
+        << m_target->text().toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("wtype"), { QStringLiteral(" Then ") }));
+    const QString typed = kFirst + QStringLiteral(" Then ");
+    ASSERT_TRUE(spinUntil([&] { return m_target->text() == typed; }, 10000))
+        << m_target->text().toStdString();
+    ASSERT_TRUE(dictate());
+    EXPECT_TRUE(spinUntil([&] { return m_target->text() == typed + kSecond; }, 10000))
+        << m_target->text().toStdString() << "\n"
+        << app->log().toStdString();
+    EXPECT_TRUE(app->quit());
+    m_app = nullptr;
+}
+
 // The writing tools and the agent over a native Wayland GTK 3 entry, from sway keys bound to
 // their commands: no chord of the application's reaches it while that window has the focus.
 class SwayCommandsTest : public SwayWholeTest
@@ -346,6 +393,11 @@ INSTANTIATE_TEST_SUITE_P(Gtk3, SwayNoKeyboardTest,
 
 INSTANTIATE_TEST_SUITE_P(Gtk3, SwayFirstPressTest,
     ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk }),
+    [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(Targets, SwayTypedBetweenTest,
+    ::testing::Values(WaylandTarget { "qt6", DesktopField::Kind::qtWidgets },
+        WaylandTarget { "canvas", DesktopField::Kind::gtkCanvas }),
     [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Targets, SwayWholeTest,

@@ -197,6 +197,78 @@ INSTANTIATE_TEST_SUITE_P(Targets, KWinWholeTest,
         WaylandTarget { "qt6", DesktopField::Kind::qtWidgets }),
     [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
 
+// Linux's codes of the keys that type " Then ", Shift taken for the capital.
+bool typeThen(KWinKeys& keys)
+{
+    constexpr int keyH = 35;
+    constexpr int keyE = 18;
+    constexpr int keyN = 49;
+    bool ok = chord(keys, { keySpace });
+    ok = chord(keys, { leftShift, keyT }) && ok;
+    for (int code : { keyH, keyE, keyN, keySpace })
+        ok = chord(keys, { code }) && ok;
+    return ok;
+}
+
+// A dictation, the user's own typing in the native window, a dictation: the second is spaced by
+// what the window holds, which only a read of the field tells, as the portal hears no typing. The
+// canvas can't be read, so its text comes by paste: data control and Ctrl+V through the portal's
+// remote desktop.
+class KWinTypedBetweenTest : public KWinSessionTest,
+                             public ::testing::WithParamInterface<WaylandTarget>
+{
+protected:
+    WaylandTarget target() const override { return GetParam(); }
+};
+
+TEST_P(KWinTypedBetweenTest, TheSecondDictationIsSpacedByWhatTheWindowHolds)
+{
+    answerWith(kFirst);
+    answerWith(kSecond);
+    auto app = launchWithPortal();
+    ASSERT_TRUE(app->isRunning());
+    for (const char* choice :
+        { "talk key: the portal's global shortcuts", "shortcut keys: the portal's remote desktop",
+            "clipboard: the compositor's data control" })
+        EXPECT_TRUE(app->log().contains(QLatin1String(choice))) << app->log().toStdString();
+    const bool canvas = GetParam().kind == DesktopField::Kind::gtkCanvas;
+    const auto dictate = [&] {
+        const qsizetype from = app->log().size();
+        if (!speak(*app))
+            return false;
+        const auto end = waitForEnd(*app, from);
+        EXPECT_EQ(end, QStringLiteral("done(inserted)")) << app->log().mid(from).toStdString();
+        // The insertion's last line may follow the dictation's end.
+        if (canvas) {
+            EXPECT_TRUE(app->waitForLog(
+                QStringLiteral("pasted — the field can't be read back"), 10000, from))
+                << app->log().mid(from).toStdString();
+        }
+        return end == QStringLiteral("done(inserted)");
+    };
+    ASSERT_TRUE(dictate());
+    ASSERT_TRUE(spinUntil([&] { return targetText() == kFirst; }, 10000))
+        << targetText().toStdString();
+    if (canvas) {
+        EXPECT_TRUE(app->log().contains(QLatin1String("remote desktop keys granted")))
+            << app->log().toStdString();
+    }
+    ASSERT_TRUE(typeThen(*m_keys));
+    const QString typed = kFirst + QStringLiteral(" Then ");
+    ASSERT_TRUE(spinUntil([&] { return targetText() == typed; }, 10000))
+        << targetText().toStdString();
+    ASSERT_TRUE(dictate());
+    EXPECT_TRUE(spinUntil([&] { return targetText() == typed + kSecond; }, 10000))
+        << targetText().toStdString() << "\n"
+        << app->log().toStdString();
+    EXPECT_TRUE(app->quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, KWinTypedBetweenTest,
+    ::testing::Values(WaylandTarget { "qt6", DesktopField::Kind::qtWidgets },
+        WaylandTarget { "canvas", DesktopField::Kind::gtkCanvas }),
+    [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
+
 // Plays a shortcut at a person's pace: the modifiers, `heldMs` on them, the last key tapped, the
 // modifiers let go.
 bool typeShortcut(KWinKeys& keys, std::initializer_list<int> modifiers, int key, int heldMs = 100)

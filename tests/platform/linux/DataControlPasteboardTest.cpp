@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -236,20 +237,35 @@ TEST_F(DataControlPasteboardTest, APasteThroughThePortalLandsInAWaylandQtFieldAn
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         GTEST_SKIP() << "no session bus";
-    // The portal, started by the bus on the first call, serves this KWin as KDE's.
+    // The bus starts the portal at the first call with the environment it holds then; one
+    // already running keeps the session's, which names no backend.
+    QDBusMessage owner = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("NameHasOwner"));
+    owner << QStringLiteral("org.freedesktop.portal.Desktop");
+    const QDBusMessage running = bus.call(owner);
+    ASSERT_EQ(running.type(), QDBusMessage::ReplyMessage);
+    ASSERT_FALSE(running.arguments().value(0).toBool()) << "the portal started before the test";
+    // Only KDE's backend, as the session names none; it is a Qt program that must find this
+    // KWin, not the session's X server.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("portals")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/xdg-desktop-portal/portals/kde.portal"),
+        folder.filePath(QStringLiteral("portals/kde.portal"))));
     QDBusMessage update = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
         QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
         QStringLiteral("UpdateActivationEnvironment"));
     qDBusRegisterMetaType<QMap<QString, QString>>();
-    update << QVariant::fromValue(
-        QMap<QString, QString> { { QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(socket) },
-            { QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE") },
-            { QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland") } });
+    update << QVariant::fromValue(QMap<QString, QString> {
+        { QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(socket) },
+        { QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE") },
+        { QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland") },
+        { QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), folder.filePath(QStringLiteral("portals")) },
+        { QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland") },
+        { QStringLiteral("DISPLAY"), xwayland } });
     ASSERT_EQ(bus.call(update).type(), QDBusMessage::ReplyMessage);
     const auto version = DesktopPortal::interfaceVersion(
         bus, QStringLiteral("org.freedesktop.portal.RemoteDesktop"));
-    if (!version)
-        GTEST_SKIP() << "the portal has no remote desktop here";
+    ASSERT_TRUE(version) << "KDE's portal offers no remote desktop on this KWin";
 
     QProcess field;
     field.setProcessEnvironment(toolEnvironment());

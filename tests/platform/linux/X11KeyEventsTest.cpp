@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -445,6 +446,108 @@ TEST_F(X11KeyEventsTest, OnlyKeysThisProcessSentCountAsItsOwn)
     EXPECT_EQ(events.keyPresses(), std::optional<quint64>(1)) << "only the other program's key";
     events.stop();
     EXPECT_EQ(events.keyPresses(), std::nullopt);
+}
+
+// Beside a Wayland compositor the server hears nothing typed into a native window, which its
+// window manager shows by naming no window active: the counts are then unknown, and a switch of
+// the active window the server never heard the cause of counts as a key and a click.
+TEST_F(X11KeyEventsTest, BesideWaylandTheCountsAreKnownOnlyWhileAnX11WindowIsActive)
+{
+    Display* display = keyboard.display;
+    const Window root = DefaultRootWindow(display);
+    const Atom property = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    const Window first = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+    const Window second = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+    enum class Active { unnamed, none, firstWindow, secondWindow };
+    const auto setActive = [&](Active active) {
+        if (active == Active::unnamed) {
+            XDeleteProperty(display, root, property);
+        } else {
+            const unsigned long window = active == Active::firstWindow ? first
+                : active == Active::secondWindow                       ? second
+                                                                       : None;
+            XChangeProperty(display, root, property, XA_WINDOW, 32, PropModeReplace,
+                reinterpret_cast<const unsigned char*>(&window), 1);
+        }
+        XSync(display, False);
+    };
+    const auto click = [&] {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+    };
+    using Count = std::optional<quint64>;
+    struct Step
+    {
+        const char* name;
+        Active active;
+        bool type;
+        // How much each count grew since the last step that knew it; nothing: unknown now.
+        // The first known count is the base.
+        std::optional<quint64> grown;
+    };
+    const std::vector<Step> besideWayland {
+        { "no window manager's word", Active::unnamed, false, std::nullopt },
+        { "an X11 window comes to the front", Active::firstWindow, false, 0 },
+        { "typed and clicked into it", Active::firstWindow, true, 1 },
+        { "a native window in front", Active::none, false, std::nullopt },
+        // Away and back, each a switch the server heard no cause of.
+        { "back to the X11 window", Active::firstWindow, false, 2 },
+        { "another X11 window, by a key the server never saw", Active::secondWindow, false, 1 },
+        { "typed into that one", Active::secondWindow, true, 1 },
+    };
+    const std::vector<Step> ownServer {
+        { "no window manager", Active::unnamed, true, 1 },
+        { "no window named active", Active::none, true, 1 },
+        { "a window", Active::firstWindow, false, 0 },
+    };
+    for (const auto server : { X11KeyEvents::Server::besideWayland, X11KeyEvents::Server::own }) {
+        const bool beside = server == X11KeyEvents::Server::besideWayland;
+        SCOPED_TRACE(beside ? "beside Wayland" : "its own server");
+        setActive(Active::unnamed);
+        X11KeyEvents events({}, server);
+        Inbox<KeyEvents::Status> statuses;
+        events.start([](const KeyEvents::Event&) { return KeyEvents::Disposition::pass; },
+            [&](KeyEvents::Status status, const QString&) { statuses.push(status); });
+        ASSERT_EQ(statuses.waitFor(1), std::vector { KeyEvents::Status::running });
+        Count keys = events.keyPresses();
+        Count clicks = events.leftButtonPresses();
+        for (const Step& step : beside ? besideWayland : ownServer) {
+            SCOPED_TRACE(step.name);
+            setActive(step.active);
+            if (step.type) {
+                keyboard.tap(XK_a);
+                click();
+            }
+            if (!step.grown) {
+                EXPECT_TRUE(test::spinUntil([&] {
+                    return events.keyPresses() == Count {}
+                    && events.leftButtonPresses() == Count {};
+                }));
+                continue;
+            }
+            if (!keys) {
+                ASSERT_TRUE(test::spinUntil([&] { return events.keyPresses().has_value(); }));
+                keys = *events.keyPresses() - *step.grown;
+                clicks = *events.leftButtonPresses() - *step.grown;
+            }
+            const quint64 key = *keys;
+            const quint64 button = *clicks;
+            EXPECT_TRUE(test::spinUntil([&] {
+                return events.keyPresses() == Count(key + *step.grown)
+                    && events.leftButtonPresses() == Count(button + *step.grown);
+            })) << "keys "
+                << events.keyPresses().value_or(0) << " after " << key << ", clicks "
+                << events.leftButtonPresses().value_or(0) << " after " << button;
+            keys = events.keyPresses();
+            clicks = events.leftButtonPresses();
+        }
+        events.stop();
+    }
+    setActive(Active::unnamed);
+    XDestroyWindow(display, first);
+    XDestroyWindow(display, second);
+    XSync(display, False);
 }
 
 TEST(XTestSentKeysTest, APressIsMatchedOnceByItsKeyWhileItIsFresh)
