@@ -67,7 +67,7 @@ const QString addApiKey = QStringLiteral("Add your Gemini API key in Settings");
 
 QString readyLine(HotkeyKey key)
 {
-    return QStringLiteral("Ready — hold ") + displayName(key) + QStringLiteral(" to dictate");
+    return TalkKeyState::shared().words(key).readyLine();
 }
 
 bool isResting(DictationPill::State state)
@@ -213,10 +213,12 @@ void DictationController::refreshReadiness()
 {
     const bool running = m_engine->start();
     TalkKeyState::shared().setUnavailable(!running);
+    TalkKeyState::shared().setPressOnly(!m_engine->tellsReleases());
     if (!running) {
         // The tap runs without any permission on X11: when accessibility is granted, the key
         // itself is what failed.
-        publishReadiness(accessibilityTrusted() ? TalkKeyState::statusLine() : grantAccessibility,
+        publishReadiness(
+            accessibilityTrusted() ? readyLine(SettingsStore().hotkeyKey()) : grantAccessibility,
             DictationPill::StatusItem::attention);
         return;
     }
@@ -230,13 +232,16 @@ void DictationController::followTapState()
 {
     TalkKeyState& key = TalkKeyState::shared();
     const bool wasUnavailable = key.unavailable();
+    const TalkKeyKind wasKind = key.kind();
     const bool running = m_engine->state() == EventTapEngine::State::running;
     key.setUnavailable(!running);
     key.setKeyboardHeard(!running || m_engine->hearsKeyboard());
-    if (key.unavailable() == wasUnavailable)
+    key.setPressOnly(!m_engine->tellsReleases());
+    if (key.unavailable() == wasUnavailable && key.kind() == wasKind)
         return;
     if (key.unavailable()) {
-        publishReadiness(TalkKeyState::statusLine(), DictationPill::StatusItem::attention);
+        publishReadiness(
+            readyLine(SettingsStore().hotkeyKey()), DictationPill::StatusItem::attention);
         return;
     }
     m_engineActive = true;
@@ -562,9 +567,16 @@ void DictationController::setMeetingIslandSource(MeetingIslandSource* source)
 
 RestingPill::Inputs DictationController::restingPillInputs() const
 {
-    RestingPill::Inputs inputs = RestingPill::current(
+    return restingPillInputs(
         meetingRecording(), MeetingNewsServices::current().card->content().has_value());
+}
+
+RestingPill::Inputs DictationController::restingPillInputs(
+    bool meetingRecording, bool meetingCardShown)
+{
+    RestingPill::Inputs inputs = RestingPill::current(meetingRecording, meetingCardShown);
     inputs.talkKeyUnavailable = TalkKeyState::shared().unavailable();
+    inputs.talkKeyKind = TalkKeyState::shared().kind();
     return inputs;
 }
 

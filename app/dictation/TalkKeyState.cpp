@@ -1,5 +1,7 @@
 #include "app/dictation/TalkKeyState.h"
 
+#include <tuple>
+
 namespace lumavert {
 
 TalkKeyState& TalkKeyState::shared()
@@ -8,34 +10,49 @@ TalkKeyState& TalkKeyState::shared()
     return *instance;
 }
 
+template<typename Change> void TalkKeyState::change(Change&& apply)
+{
+    const auto before = std::make_tuple(unavailable(), kind(), m_desktop);
+    apply();
+    if (std::make_tuple(unavailable(), kind(), m_desktop) != before)
+        emit changed();
+}
+
 void TalkKeyState::setUnavailable(bool unavailable)
 {
-    const bool was = this->unavailable();
-    m_unavailable = unavailable;
-    if (this->unavailable() != was)
-        emit changed();
+    change([&] { m_unavailable = unavailable; });
 }
 
 void TalkKeyState::setKeyboardHeard(bool heard)
 {
-    const bool was = unavailable();
-    m_keyboardHeard = heard;
-    if (unavailable() != was)
-        emit changed();
+    change([&] { m_keyboardHeard = heard; });
 }
 
-QString TalkKeyState::statusLine()
+void TalkKeyState::setNeedsShortcut(bool needs)
 {
-    // A menu's line: the shortcut to make is told where there is room, on the page and in
-    // Settings.
-    return QStringLiteral("The talk key isn't available — click the pill to dictate");
+    change([&] { m_needsShortcut = needs; });
 }
 
-QString TalkKeyState::advice()
+void TalkKeyState::setPressOnly(bool pressOnly)
 {
-    // The command stays whole on its own line.
-    return QStringLiteral("The talk key isn't available right now; click the pill to dictate.\nOr "
-                          "make a desktop shortcut that runs “lumavert --toggle-hands-free”.");
+    change([&] { m_pressOnly = pressOnly; });
+}
+
+void TalkKeyState::setDesktop(ShortcutDesktop desktop)
+{
+    change([&] { m_desktop = desktop; });
+}
+
+TalkKeyKind TalkKeyState::kind() const
+{
+    if (m_needsShortcut)
+        return TalkKeyKind::desktopShortcut;
+    return m_pressOnly ? TalkKeyKind::pressOnly : TalkKeyKind::heldKey;
+}
+
+TalkKeyWords TalkKeyState::words(HotkeyKey key) const
+{
+    return { kind(), m_desktop, key, talkKeySource(), unavailable() };
 }
 
 } // namespace lumavert

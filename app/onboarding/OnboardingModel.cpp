@@ -286,6 +286,33 @@ QString OnboardingModel::talkKeyLabel() const
     return displayName(SettingsStore().hotkeyKey());
 }
 
+QVariantMap OnboardingModel::talkKeyTexts() const
+{
+    TalkKeyWords words = m_talkKeyWords;
+    words.key = SettingsStore().hotkeyKey();
+    return {
+        { QStringLiteral("welcome"), words.welcomeLine() },
+        { QStringLiteral("keyStepTitle"), words.keyStepTitle() },
+        { QStringLiteral("keyStepAccent"),
+            words.kind == TalkKeyKind::desktopShortcut && !words.unavailable
+                ? QStringLiteral("shortcut")
+                : QStringLiteral("talk") },
+        { QStringLiteral("keyStep"), words.keyStepLine() },
+        // Nothing to press here where no key is heard: the step says what to make instead.
+        { QStringLiteral("keyShown"), words.namesKey() },
+        { QStringLiteral("tryIt"), words.tryItLine() },
+        { QStringLiteral("done"), words.doneLine() },
+    };
+}
+
+void OnboardingModel::setTalkKeyWords(const TalkKeyWords& words)
+{
+    if (words == m_talkKeyWords)
+        return;
+    m_talkKeyWords = words;
+    emit talkKeyTextsChanged();
+}
+
 void OnboardingModel::setTalkKeyHeld(bool held)
 {
     if (held == m_talkKeyHeld)

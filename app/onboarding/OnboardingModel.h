@@ -2,6 +2,7 @@
 
 #include "app/onboarding/OnboardingStep.h"
 #include "core/cloud/GeminiClient.h"
+#include "core/foundation/TalkKeyWords.h"
 #include "core/input/AudioCapturing.h"
 
 #include <QCoro/QCoroTask>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <atomic>
 #include <functional>
@@ -35,6 +37,8 @@ class OnboardingModel : public QObject
     Q_PROPERTY(double micLevel READ micLevel NOTIFY micLevelChanged)
     Q_PROPERTY(QString accessibilityStatus READ accessibilityStatusName NOTIFY accessibilityChanged)
     Q_PROPERTY(QString talkKeyLabel READ talkKeyLabel CONSTANT)
+    // The steps' words for the kind of talk key this desktop lets be heard.
+    Q_PROPERTY(QVariantMap talkKeyTexts READ talkKeyTexts NOTIFY talkKeyTextsChanged)
     Q_PROPERTY(bool talkKeyHeld READ talkKeyHeld NOTIFY talkKeyChanged)
     Q_PROPERTY(bool talkKeySeen READ talkKeySeen NOTIFY talkKeyChanged)
     Q_PROPERTY(QString tryItText READ tryItText WRITE setTryItText NOTIFY tryItTextChanged)
@@ -79,6 +83,9 @@ public:
     AccessibilityStatus accessibilityStatus() const { return m_accessibility; }
     QString accessibilityStatusName() const;
     QString talkKeyLabel() const;
+    QVariantMap talkKeyTexts() const;
+    // From the shell, whenever what the talk key is changes; the stored key's held words until.
+    void setTalkKeyWords(const TalkKeyWords& words);
     bool talkKeyHeld() const { return m_talkKeyHeld; }
     bool talkKeySeen() const { return m_talkKeySeen; }
     QString tryItText() const { return m_tryItText; }
@@ -113,6 +120,7 @@ signals:
     void micLevelChanged();
     void accessibilityChanged();
     void talkKeyChanged();
+    void talkKeyTextsChanged();
     void tryItTextChanged();
     void canContinueChanged();
     // Onboarding was finished (the last step's button).
@@ -137,6 +145,7 @@ private:
     AccessibilityStatus m_accessibility = AccessibilityStatus::unchecked;
     bool m_talkKeyHeld = false;
     bool m_talkKeySeen = false;
+    TalkKeyWords m_talkKeyWords;
     QString m_tryItText;
     bool m_shown = false;
     std::shared_ptr<AudioCapturing> m_microphoneCheck;

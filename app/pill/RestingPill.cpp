@@ -87,13 +87,16 @@ QString RestingPill::symbol(ToolbarItem item) const
 QString RestingPill::title(ToolbarItem item) const
 {
     const Inputs inputs = m_inputs();
+    TalkKeyWords words;
+    words.kind = inputs.talkKeyKind;
+    words.key = inputs.talkKey;
+    words.source = talkKeySource();
+    words.unavailable = inputs.talkKeyUnavailable;
     switch (item) {
     case ToolbarItem::dictate:
-        if (inputs.talkKeyUnavailable)
-            return QStringLiteral("Dictate · the talk key isn't available");
-        return QStringLiteral("Dictate · hold ") + shortName(inputs.talkKey);
+        return words.dictateTitle();
     case ToolbarItem::writing:
-        if (inputs.writingTrigger == WritingToolsTrigger::shortcutOnly)
+        if (inputs.writingTrigger == WritingToolsTrigger::shortcutOnly || !words.tapsHeard())
             return QStringLiteral("Writing tools");
         return QStringLiteral("Writing tools · ")
             + lumavert::title(inputs.writingTrigger).toLower();

@@ -227,7 +227,7 @@ QVariantMap SettingsPane::texts() const
 {
     QVariantMap texts = SettingsTexts::forView(m_values);
     texts.insert(QStringLiteral("health"), HealthHeader::failing(m_values));
-    texts.insert(QStringLiteral("allSet"), HealthHeader::allSetSentence(m_values.hotkey));
+    texts.insert(QStringLiteral("allSet"), HealthHeader::allSetSentence(m_values));
     texts.insert(QStringLiteral("keyRows"), ShortcutsTab::keyRowsForView(m_values));
     texts.insert(QStringLiteral("shortcuts"), ShortcutsTab::itemsForView(m_values));
     return texts;

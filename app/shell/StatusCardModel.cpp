@@ -44,6 +44,16 @@ bool StatusCardModel::talkKeyUnavailable() const
     return TalkKeyState::shared().unavailable();
 }
 
+bool StatusCardModel::showsTalkKey() const
+{
+    return TalkKeyState::shared().words(m_hotkey).namesKey();
+}
+
+QString StatusCardModel::talkKeyLine() const
+{
+    return TalkKeyState::shared().words(m_hotkey).footerLine();
+}
+
 bool StatusCardModel::paused() const
 {
     return m_pause && m_pause->isPaused();

@@ -423,7 +423,9 @@ TEST(HealthHeaderTest, ChecksFailInOrderWithTheirStatus)
         EXPECT_EQ(failing, c.failing);
         EXPECT_EQ(statuses, c.statuses);
     }
-    EXPECT_EQ(HealthHeader::allSetSentence(HotkeyKey::rightOption),
+    SettingsValues values;
+    values.hotkey = HotkeyKey::rightOption;
+    EXPECT_EQ(HealthHeader::allSetSentence(values),
         "Microphone, typing, your key and Right Alt are ready.");
 }
 
