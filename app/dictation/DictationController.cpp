@@ -9,7 +9,6 @@
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/dictation/PillActionTargets.h"
 #include "app/dictation/PillTimers.h"
-#include "app/dictation/TalkKeyState.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/news/NewsHost.h"
@@ -17,6 +16,7 @@
 #include "app/pill/PillHUDController.h"
 #include "app/pill/PillPresses.h"
 #include "app/styles/ListeningSignal.h"
+#include "app/ui/TalkKeyState.h"
 #include "base/HandOver.h"
 #include "base/Log.h"
 #include "core/cloud/GeminiClient.h"
@@ -567,17 +567,8 @@ void DictationController::setMeetingIslandSource(MeetingIslandSource* source)
 
 RestingPill::Inputs DictationController::restingPillInputs() const
 {
-    return restingPillInputs(
+    return RestingPill::current(
         meetingRecording(), MeetingNewsServices::current().card->content().has_value());
-}
-
-RestingPill::Inputs DictationController::restingPillInputs(
-    bool meetingRecording, bool meetingCardShown)
-{
-    RestingPill::Inputs inputs = RestingPill::current(meetingRecording, meetingCardShown);
-    inputs.talkKeyUnavailable = TalkKeyState::shared().unavailable();
-    inputs.talkKeyKind = TalkKeyState::shared().kind();
-    return inputs;
 }
 
 DictationPill::State DictationController::restingPillState() const

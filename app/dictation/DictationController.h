@@ -170,8 +170,6 @@ public:
     // What the resting pill's titles read when they are shown: the keys as set now and whether
     // a meeting records.
     RestingPill::Inputs restingPillInputs() const;
-    // The settings' inputs with what the talk key is now.
-    static RestingPill::Inputs restingPillInputs(bool meetingRecording, bool meetingCardShown);
     std::optional<SecretBytes> apiKey() const;
     void handleToolbarItem(std::optional<RestingPill::ToolbarItem> item);
     void settingChanged(const std::optional<QString>& key);

@@ -1,7 +1,7 @@
 #include "app/dictation/VoiceEntries.h"
 
 #include "app/dictation/DictationController.h"
-#include "app/dictation/TalkKeyState.h"
+#include "app/ui/TalkKeyState.h"
 #include "base/Intent.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/UserDefaults.h"

@@ -1,7 +1,7 @@
 #include "app/library/HistoryPageModel.h"
 
-#include "app/dictation/TalkKeyState.h"
 #include "app/library/AgentHistoryRow.h"
+#include "app/ui/TalkKeyState.h"
 
 #include "base/HandOver.h"
 #include "base/Text.h"

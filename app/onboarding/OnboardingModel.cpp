@@ -1,5 +1,6 @@
 #include "app/onboarding/OnboardingModel.h"
 
+#include "app/ui/TalkKeyState.h"
 #include "base/Log.h"
 #include "base/SecretMemory.h"
 #include "core/foundation/HotkeyKey.h"
@@ -51,6 +52,8 @@ OnboardingModel::OnboardingModel(Services services, QObject* parent)
             setMicLevel(m_checkLevel->load(std::memory_order_relaxed));
     });
     refreshMicrophones();
+    connect(&TalkKeyState::shared(), &TalkKeyState::changed, this,
+        &OnboardingModel::talkKeyTextsChanged);
 }
 
 OnboardingModel::~OnboardingModel()
@@ -288,8 +291,7 @@ QString OnboardingModel::talkKeyLabel() const
 
 QVariantMap OnboardingModel::talkKeyTexts() const
 {
-    TalkKeyWords words = m_talkKeyWords;
-    words.key = SettingsStore().hotkeyKey();
+    const TalkKeyWords words = TalkKeyState::shared().words(SettingsStore().hotkeyKey());
     return {
         { QStringLiteral("welcome"), words.welcomeLine() },
         { QStringLiteral("keyStepTitle"), words.keyStepTitle() },
@@ -303,14 +305,6 @@ QVariantMap OnboardingModel::talkKeyTexts() const
         { QStringLiteral("tryIt"), words.tryItLine() },
         { QStringLiteral("done"), words.doneLine() },
     };
-}
-
-void OnboardingModel::setTalkKeyWords(const TalkKeyWords& words)
-{
-    if (words == m_talkKeyWords)
-        return;
-    m_talkKeyWords = words;
-    emit talkKeyTextsChanged();
 }
 
 void OnboardingModel::setTalkKeyHeld(bool held)

@@ -2,7 +2,6 @@
 
 #include "app/onboarding/OnboardingStep.h"
 #include "core/cloud/GeminiClient.h"
-#include "core/foundation/TalkKeyWords.h"
 #include "core/input/AudioCapturing.h"
 
 #include <QCoro/QCoroTask>
@@ -84,8 +83,6 @@ public:
     QString accessibilityStatusName() const;
     QString talkKeyLabel() const;
     QVariantMap talkKeyTexts() const;
-    // From the shell, whenever what the talk key is changes; the stored key's held words until.
-    void setTalkKeyWords(const TalkKeyWords& words);
     bool talkKeyHeld() const { return m_talkKeyHeld; }
     bool talkKeySeen() const { return m_talkKeySeen; }
     QString tryItText() const { return m_tryItText; }
@@ -145,7 +142,6 @@ private:
     AccessibilityStatus m_accessibility = AccessibilityStatus::unchecked;
     bool m_talkKeyHeld = false;
     bool m_talkKeySeen = false;
-    TalkKeyWords m_talkKeyWords;
     QString m_tryItText;
     bool m_shown = false;
     std::shared_ptr<AudioCapturing> m_microphoneCheck;

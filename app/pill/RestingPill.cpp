@@ -1,5 +1,6 @@
 #include "app/pill/RestingPill.h"
 
+#include "app/ui/TalkKeyState.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/meetings/RestingPillState.h"
@@ -14,6 +15,8 @@ RestingPill::Inputs RestingPill::current(bool meetingRecording, bool meetingCard
     inputs.writingTrigger = settings.writingToolsTrigger();
     inputs.meetingRecording = meetingRecording;
     inputs.meetingCardShown = meetingCardShown;
+    inputs.talkKeyUnavailable = TalkKeyState::shared().unavailable();
+    inputs.talkKeyKind = TalkKeyState::shared().kind();
     return inputs;
 }
 

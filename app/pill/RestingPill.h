@@ -57,7 +57,7 @@ public:
         TalkKeyKind talkKeyKind = TalkKeyKind::heldKey;
     };
     using InputsReader = std::function<Inputs()>;
-    // The inputs as the settings read now.
+    // The inputs as the settings and the talk key's state read now.
     static Inputs current(bool meetingRecording, bool meetingCardShown);
     // Whether anything shows at rest: the dot, unless the user turned it off while no meeting
     // records; the meeting's state and an offer show over it.

@@ -1,11 +1,11 @@
 #include "app/settings/SettingsPane.h"
 
 #include "app/dictation/OnDeviceSpeech.h"
-#include "app/dictation/TalkKeyState.h"
 #include "app/pill/EarconPlayer.h"
 #include "app/settings/HealthHeader.h"
 #include "app/settings/SettingsTexts.h"
 #include "app/settings/ShortcutsTab.h"
+#include "app/ui/TalkKeyState.h"
 #include "base/HandOver.h"
 #include "base/Log.h"
 #include "base/TranslateLanguages.h"

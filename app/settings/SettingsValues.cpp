@@ -1,6 +1,6 @@
 #include "app/settings/SettingsValues.h"
 
-#include "app/dictation/TalkKeyState.h"
+#include "app/ui/TalkKeyState.h"
 #include "base/SecretMemory.h"
 #include "base/Text.h"
 #include "core/cloud/LiveStats.h"

@@ -2,14 +2,12 @@
 
 #include "app/dictation/DictationController.h"
 #include "app/dictation/LumavertPause.h"
-#include "app/dictation/TalkKeyState.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/shell/LumavertPauseControl.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/WindowHost.h"
 #include "app/updates/Updater.h"
 #include "base/HandOver.h"
-#include "core/foundation/SettingsStore.h"
 
 #include <QQuickWindow>
 
@@ -119,11 +117,6 @@ void ShellWindows::showOnboarding()
     if (!m_onboarding) {
         m_onboarding = std::make_unique<OnboardingWindowController>(OnboardingModel::Services {});
         OnboardingModel* model = &m_onboarding->model();
-        const auto tellWords = [model] {
-            model->setTalkKeyWords(TalkKeyState::shared().words(SettingsStore().hotkeyKey()));
-        };
-        tellWords();
-        connect(&TalkKeyState::shared(), &TalkKeyState::changed, model, tellWords);
         // Finished: the key and permissions are in place, so the talk key can listen now.
         connect(model, &OnboardingModel::finished, &m_dictation,
             &DictationController::refreshReadiness);

@@ -1,7 +1,7 @@
 #include "app/shell/StatusCardModel.h"
 
-#include "app/dictation/TalkKeyState.h"
 #include "app/shell/PauseControl.h"
+#include "app/ui/TalkKeyState.h"
 #include "core/foundation/SettingsStore.h"
 
 namespace lumavert {

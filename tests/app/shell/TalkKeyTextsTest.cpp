@@ -1,6 +1,4 @@
-#include "app/dictation/DictationController.h"
 #include "app/dictation/KeyboardShortcuts.h"
-#include "app/dictation/TalkKeyState.h"
 #include "app/library/HistoryPageModel.h"
 #include "app/library/qml/LibraryModule.h"
 #include "app/onboarding/OnboardingWindowController.h"
@@ -11,7 +9,9 @@
 #include "app/settings/SettingsPane.h"
 #include "app/shell/ShellModule.h"
 #include "app/shell/StatusCardModel.h"
+#include "app/styles/FeatureIntroModel.h"
 #include "app/ui/AppearanceMode.h"
+#include "app/ui/TalkKeyState.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
@@ -55,6 +55,18 @@ bool shown(QmlHarness& harness, const char* name)
 {
     QQuickItem* item = harness.find(QString::fromLatin1(name));
     return item && item->isVisible();
+}
+
+// With LUMAVERT_SCREENSHOT_DIR set, the view is saved there for a person to look at.
+void save(QmlHarness& harness, const QString& name)
+{
+    const QString shots = qEnvironmentVariable("LUMAVERT_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        return;
+    QDir().mkpath(shots);
+    harness.grab().save(QDir(shots).filePath(
+        QStringLiteral("talk-key-%1-%2.png")
+            .arg(name, AppearanceModes::rawValue(sharedStore().appearance()))));
 }
 
 const QRegularExpression holdOrTap(
@@ -128,7 +140,7 @@ protected:
     }
 
     // The empty first page's title line and prompt.
-    QStringList firstPage()
+    QStringList firstPage(const QString& shot)
     {
         FakeClock clock { QDateTime::currentDateTime() };
         std::vector<std::function<void()>> jobs;
@@ -147,6 +159,7 @@ protected:
         h.grab();
         EXPECT_TRUE(shown(h, "firstRunEmpty"));
         expectNoWarnings();
+        save(h, QStringLiteral("first-page-") + shot);
         QStringList texts = shownTexts(h.find(QStringLiteral("subtitle")));
         texts << shownTexts(h.find(QStringLiteral("holdPrompt"))).join(u' ');
         texts << shownTexts(h.find(QStringLiteral("clickPrompt")));
@@ -154,8 +167,28 @@ protected:
         return texts;
     }
 
+    // The first page's intro: the story's line and its two practices, dictating and asking.
+    static QStringList intro()
+    {
+        FeatureIntroModel intro;
+        QStringList texts { intro.talkKicker() };
+        const auto practice = [&intro] {
+            const QVariantMap map = intro.practiceMap();
+            return QStringList { map.value(QStringLiteral("lead")).toString(),
+                map.value(QStringLiteral("keys")).toStringList().join(u' '),
+                map.value(QStringLiteral("tail")).toString() }
+                .join(u' ')
+                .simplified();
+        };
+        intro.tryIt();
+        texts << practice();
+        intro.startTry(QStringLiteral("agent"));
+        texts << practice();
+        return texts;
+    }
+
     // The footer's talk-key line and its keycap, when one shows.
-    QStringList footer(bool& keycapShown)
+    QStringList footer(const QString& shot, bool& keycapShown)
     {
         FakePauseControl pause;
         StatusCardModel status(&pause);
@@ -166,6 +199,7 @@ protected:
             nullptr);
         h.grab();
         expectNoWarnings();
+        save(h, QStringLiteral("footer-") + shot);
         keycapShown = shown(h, "talkKey");
         QStringList texts = shownTexts(h.find(QStringLiteral("activeRow")));
         // Nothing of the line is cut short.
@@ -174,11 +208,10 @@ protected:
         return texts;
     }
 
-    // The pill's buttons' titles, with the inputs the dictation controller gives it.
+    // The pill's buttons' titles, with the inputs the app gives it.
     static QStringList pillMenu()
     {
-        RestingPill pill(
-            Clock::system(), [] { return DictationController::restingPillInputs(false, false); });
+        RestingPill pill(Clock::system(), [] { return RestingPill::current(false, false); });
         QStringList titles;
         for (RestingPill::ToolbarItem item : RestingPill::allItems)
             titles << pill.title(item);
@@ -186,7 +219,7 @@ protected:
     }
 
     // The settings' words: the dictation group as drawn, and the texts of the other tabs.
-    static QStringList settings(bool& pickerShown, bool& tapsShown)
+    static QStringList settings(const QString& shot, bool& pickerShown, bool& tapsShown)
     {
         SettingsPane::Options options;
         options.isPreview = true;
@@ -209,6 +242,7 @@ protected:
                                  " keySection: keyGroupSection; overrides: advanced;"
                                  " shortcuts: recorder }\n"));
         expectNoWarnings();
+        save(harness, QStringLiteral("settings-") + shot);
         pickerShown = shown(harness, "talkKeyPicker");
         tapsShown = shown(harness, "tapToToggle") || shown(harness, "doubleTapLock");
         QStringList texts = shownTexts(harness.find(QStringLiteral("dictationGroup")));
@@ -223,13 +257,11 @@ protected:
     }
 
     // The first-run window's words on each step that names how to dictate.
-    static QStringList onboarding(bool& keycapShown)
+    static QStringList onboarding(const QString& shot, bool& keycapShown)
     {
         OnboardingWindowController controller(OnboardingModel::Services {
             {}, [] { return QStringList(); }, [] { return true; }, {} });
         OnboardingModel& model = controller.model();
-        // As the shell tells it.
-        model.setTalkKeyWords(TalkKeyState::shared().words(SettingsStore().hotkeyKey()));
         auto harness = makeHarness(QSize(640, 640));
         OnboardingWindowController::prepare(harness.engine());
         harness.engine().rootContext()->setContextProperty(
@@ -245,8 +277,10 @@ protected:
             harness.settle();
             texts << shownTexts(harness.find(QStringLiteral("headline")))
                   << shownTexts(harness.find(QStringLiteral("explanation")));
-            if (step == OnboardingStep::talkKey)
+            if (step == OnboardingStep::talkKey) {
                 keycapShown = shown(harness, "talkKeycap");
+                save(harness, QStringLiteral("onboarding-") + shot);
+            }
         }
         expectNoWarnings();
         return texts;
@@ -255,62 +289,70 @@ protected:
 
 TEST_F(TalkKeyTextsTest, EachDesktopIsToldTheTalkKeyItHas)
 {
-    for (const Desktop& desktop : desktops) {
-        SCOPED_TRACE(desktop.name);
-        arrange(desktop);
-        const bool held = !desktop.needsShortcut && !desktop.pressOnly;
-        // Taps and chords come only from the keyboard itself.
-        const bool taps = held && desktop.source == TalkKeySource::keyboard;
-        const QString key = shortName(HotkeyKey::rightControl, desktop.source);
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark })
+        for (const Desktop& desktop : desktops) {
+            SCOPED_TRACE(desktop.name);
+            sharedStore().setAppearance(mode);
+            arrange(desktop);
+            const QString shot = QString::fromLatin1(desktop.name)
+                                     .toLower()
+                                     .replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")),
+                                         QStringLiteral("-"));
+            const bool held = !desktop.needsShortcut && !desktop.pressOnly;
+            // Taps and chords come only from the keyboard itself.
+            const bool taps = held && desktop.source == TalkKeySource::keyboard;
+            const QString key = shortName(HotkeyKey::rightControl, desktop.source);
 
-        bool footerKeycap = false;
-        bool picker = false;
-        bool tapRows = false;
-        bool onboardingKeycap = false;
-        const std::map<std::string, QStringList> views {
-            { "first page", firstPage() },
-            { "footer", footer(footerKeycap) },
-            { "pill menu", pillMenu() },
-            { "tray", { TalkKeyState::shared().words(HotkeyKey::rightControl).readyLine() } },
-            { "settings", settings(picker, tapRows) },
-            { "onboarding", onboarding(onboardingKeycap) },
-        };
-        for (const auto& [view, texts] : views) {
-            SCOPED_TRACE(view);
-            ASSERT_FALSE(texts.isEmpty());
-            const QString all = texts.join(u'\n');
-            if (!held) {
-                for (const QString& text : texts)
-                    EXPECT_FALSE(text.contains(holdOrTap)) << text.toStdString();
-            } else if (view != "footer") {
-                EXPECT_TRUE(all.contains(QStringLiteral("hold ") + key, Qt::CaseInsensitive))
-                    << all.toStdString();
+            bool footerKeycap = false;
+            bool picker = false;
+            bool tapRows = false;
+            bool onboardingKeycap = false;
+            const std::map<std::string, QStringList> views {
+                { "first page", firstPage(shot) },
+                { "footer", footer(shot, footerKeycap) },
+                { "intro", intro() },
+                { "pill menu", pillMenu() },
+                { "tray", { TalkKeyState::shared().words(HotkeyKey::rightControl).readyLine() } },
+                { "settings", settings(shot, picker, tapRows) },
+                { "onboarding", onboarding(shot, onboardingKeycap) },
+            };
+            for (const auto& [view, texts] : views) {
+                SCOPED_TRACE(view);
+                ASSERT_FALSE(texts.isEmpty());
+                const QString all = texts.join(u'\n');
+                if (!held) {
+                    for (const QString& text : texts)
+                        EXPECT_FALSE(text.contains(holdOrTap)) << text.toStdString();
+                } else if (view != "footer") {
+                    EXPECT_TRUE(all.contains(QStringLiteral("hold ") + key, Qt::CaseInsensitive))
+                        << all.toStdString();
+                }
+                if (!taps) {
+                    EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("double[- ]tap"),
+                        QRegularExpression::CaseInsensitiveOption)))
+                        << all.toStdString();
+                }
+                // The lines with room say where the shortcut is made and what it runs.
+                const bool roomy
+                    = view != "footer" && view != "pill menu" && view != "tray" && view != "intro";
+                if (desktop.shortcutPlace && roomy) {
+                    EXPECT_TRUE(all.contains(QString::fromUtf8(desktop.shortcutPlace))
+                        && all.contains(toggleCommand))
+                        << all.toStdString();
+                }
+                if (desktop.needsShortcut) {
+                    EXPECT_FALSE(all.contains(key)) << all.toStdString();
+                }
             }
-            if (!taps) {
-                EXPECT_FALSE(all.contains(QRegularExpression(
-                    QStringLiteral("double[- ]tap"), QRegularExpression::CaseInsensitiveOption)))
-                    << all.toStdString();
-            }
-            // The lines with room say where the shortcut is made and what it runs.
-            const bool roomy = view != "footer" && view != "pill menu" && view != "tray";
-            if (desktop.shortcutPlace && roomy) {
-                EXPECT_TRUE(all.contains(QString::fromUtf8(desktop.shortcutPlace))
-                    && all.contains(toggleCommand))
-                    << all.toStdString();
-            }
-            if (desktop.needsShortcut) {
-                EXPECT_FALSE(all.contains(key)) << all.toStdString();
+            EXPECT_EQ(footerKeycap, !desktop.needsShortcut);
+            EXPECT_EQ(onboardingKeycap, !desktop.needsShortcut);
+            EXPECT_EQ(picker, !desktop.needsShortcut);
+            EXPECT_EQ(tapRows, taps);
+            if (desktop.pressOnly) {
+                const QString page = views.at("first page").join(u' ');
+                EXPECT_TRUE(page.contains(QStringLiteral("Press ") + key)) << page.toStdString();
             }
         }
-        EXPECT_EQ(footerKeycap, !desktop.needsShortcut);
-        EXPECT_EQ(onboardingKeycap, !desktop.needsShortcut);
-        EXPECT_EQ(picker, !desktop.needsShortcut);
-        EXPECT_EQ(tapRows, taps);
-        if (desktop.pressOnly) {
-            const QString page = views.at("first page").join(u' ');
-            EXPECT_TRUE(page.contains(QStringLiteral("Press ") + key)) << page.toStdString();
-        }
-    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/dictation/TalkKeyState.h"
+#include "app/ui/TalkKeyState.h"
 
 #include <tuple>
 
