@@ -10,6 +10,7 @@
 #include "app/shell/ShellModule.h"
 #include "app/shell/StatusCardModel.h"
 #include "app/styles/FeatureIntroModel.h"
+#include "app/styles/SidebarChecklist.h"
 #include "app/ui/AppearanceMode.h"
 #include "app/ui/TalkKeyState.h"
 #include "core/foundation/SettingsStore.h"
@@ -167,7 +168,8 @@ protected:
         return texts;
     }
 
-    // The first page's intro: the story's line and its two practices, dictating and asking.
+    // The first page's intro (the story's line and its two practices, dictating and asking) and
+    // the sidebar's checklist.
     static QStringList intro()
     {
         FeatureIntroModel intro;
@@ -184,6 +186,9 @@ protected:
         texts << practice();
         intro.startTry(QStringLiteral("agent"));
         texts << practice();
+        // And the sidebar's list of things to try.
+        for (const QVariant& item : SidebarChecklist().items())
+            texts << item.toMap().value(QStringLiteral("detail")).toString();
         return texts;
     }
 
