@@ -207,6 +207,11 @@ QVariantMap forView(const SettingsValues& values)
         { QStringLiteral("doubleTapTitle"), doubleTapTitle(values.hotkey, source) },
         { QStringLiteral("talkKeyNote"), talkKeyNote(values) },
         { QStringLiteral("askTitle"), askTitle(values) },
+        { QStringLiteral("askScreenSubtitle"),
+            words.kind == TalkKeyKind::heldKey
+                ? QStringLiteral("Only while you hold the keys, so it knows what “this” is. Never "
+                                 "saved.")
+                : QStringLiteral("Only while you ask, so it knows what “this” is. Never saved.") },
         { QStringLiteral("pillStyleSubtitle"), pillStyleSubtitle(values.liveTranscription) },
         { QStringLiteral("wordsBars"), QVariant::fromValue(miniBarHeights(5)) },
         { QStringLiteral("waveformBars"), QVariant::fromValue(miniBarHeights(11)) },

@@ -13,6 +13,7 @@
 #include "app/styles/SidebarChecklist.h"
 #include "app/ui/AppearanceMode.h"
 #include "app/ui/TalkKeyState.h"
+#include "app/writing/settings/WritingToolsPageModel.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
@@ -253,7 +254,8 @@ protected:
         QStringList texts = shownTexts(harness.find(QStringLiteral("dictationGroup")));
         const QVariantMap words = pane.texts();
         texts << words.value(QStringLiteral("allSet")).toString()
-              << words.value(QStringLiteral("askTitle")).toString();
+              << words.value(QStringLiteral("askTitle")).toString()
+              << words.value(QStringLiteral("askScreenSubtitle")).toString();
         for (const char* list : { "keyRows", "shortcuts" })
             for (const QVariant& row : words.value(QLatin1String(list)).toList())
                 texts << row.toMap().value(QStringLiteral("detail")).toString();
@@ -317,6 +319,10 @@ TEST_F(TalkKeyTextsTest, EachDesktopIsToldTheTalkKeyItHas)
                 { "footer", footer(shot, footerKeycap) },
                 { "intro", intro() },
                 { "pill menu", pillMenu() },
+                // Styled text: the key's name is in bold.
+                { "writing tools page",
+                    { WritingToolsPageModel().spokenHint().remove(
+                        QRegularExpression(QStringLiteral("<[^>]+>"))) } },
                 { "tray", { TalkKeyState::shared().words(HotkeyKey::rightControl).readyLine() } },
                 { "settings", settings(shot, picker, tapRows) },
                 { "onboarding", onboarding(shot, onboardingKeycap) },
@@ -338,8 +344,8 @@ TEST_F(TalkKeyTextsTest, EachDesktopIsToldTheTalkKeyItHas)
                         << all.toStdString();
                 }
                 // The lines with room say where the shortcut is made and what it runs.
-                const bool roomy
-                    = view != "footer" && view != "pill menu" && view != "tray" && view != "intro";
+                const bool roomy = view != "footer" && view != "pill menu" && view != "tray"
+                    && view != "intro" && view != "writing tools page";
                 if (desktop.shortcutPlace && roomy) {
                     EXPECT_TRUE(all.contains(QString::fromUtf8(desktop.shortcutPlace))
                         && all.contains(toggleCommand))
