@@ -237,8 +237,12 @@ void DictationController::followTapState()
     key.setUnavailable(!running);
     key.setKeyboardHeard(!running || m_engine->hearsKeyboard());
     key.setPressOnly(!m_engine->tellsReleases());
-    if (key.unavailable() == wasUnavailable && key.kind() == wasKind)
+    if (key.unavailable() == wasUnavailable) {
+        // Only the kind of key changed (a portal found to tell presses only): the line follows.
+        if (key.kind() != wasKind && !key.unavailable() && apiKey())
+            emit statusChanged(readyLine(SettingsStore().hotkeyKey()));
         return;
+    }
     if (key.unavailable()) {
         publishReadiness(
             readyLine(SettingsStore().hotkeyKey()), DictationPill::StatusItem::attention);

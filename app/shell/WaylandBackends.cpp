@@ -1,7 +1,6 @@
 #include "app/shell/WaylandBackends.h"
 
 #include "app/ui/TalkKeyState.h"
-
 #include "base/Log.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/linux/AtspiAccessibility.h"
