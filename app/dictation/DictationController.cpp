@@ -9,7 +9,6 @@
 #include "app/dictation/OnDeviceSpeech.h"
 #include "app/dictation/PillActionTargets.h"
 #include "app/dictation/PillTimers.h"
-#include "app/dictation/TalkKeyState.h"
 #include "app/news/InsightsModel.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/news/NewsHost.h"
@@ -17,6 +16,7 @@
 #include "app/pill/PillHUDController.h"
 #include "app/pill/PillPresses.h"
 #include "app/styles/ListeningSignal.h"
+#include "app/ui/TalkKeyState.h"
 #include "base/HandOver.h"
 #include "base/Log.h"
 #include "core/cloud/GeminiClient.h"
@@ -67,7 +67,7 @@ const QString addApiKey = QStringLiteral("Add your Gemini API key in Settings");
 
 QString readyLine(HotkeyKey key)
 {
-    return QStringLiteral("Ready — hold ") + displayName(key) + QStringLiteral(" to dictate");
+    return TalkKeyState::shared().words(key).readyLine();
 }
 
 bool isResting(DictationPill::State state)
@@ -213,10 +213,12 @@ void DictationController::refreshReadiness()
 {
     const bool running = m_engine->start();
     TalkKeyState::shared().setUnavailable(!running);
+    TalkKeyState::shared().setPressOnly(!m_engine->tellsReleases());
     if (!running) {
         // The tap runs without any permission on X11: when accessibility is granted, the key
         // itself is what failed.
-        publishReadiness(accessibilityTrusted() ? TalkKeyState::statusLine() : grantAccessibility,
+        publishReadiness(
+            accessibilityTrusted() ? readyLine(SettingsStore().hotkeyKey()) : grantAccessibility,
             DictationPill::StatusItem::attention);
         return;
     }
@@ -230,13 +232,20 @@ void DictationController::followTapState()
 {
     TalkKeyState& key = TalkKeyState::shared();
     const bool wasUnavailable = key.unavailable();
+    const TalkKeyKind wasKind = key.kind();
     const bool running = m_engine->state() == EventTapEngine::State::running;
     key.setUnavailable(!running);
     key.setKeyboardHeard(!running || m_engine->hearsKeyboard());
-    if (key.unavailable() == wasUnavailable)
+    key.setPressOnly(!m_engine->tellsReleases());
+    if (key.unavailable() == wasUnavailable) {
+        // Only the kind of key changed (a portal found to tell presses only): the line follows.
+        if (key.kind() != wasKind && !key.unavailable() && apiKey())
+            emit statusChanged(readyLine(SettingsStore().hotkeyKey()));
         return;
+    }
     if (key.unavailable()) {
-        publishReadiness(TalkKeyState::statusLine(), DictationPill::StatusItem::attention);
+        publishReadiness(
+            readyLine(SettingsStore().hotkeyKey()), DictationPill::StatusItem::attention);
         return;
     }
     m_engineActive = true;
@@ -562,10 +571,8 @@ void DictationController::setMeetingIslandSource(MeetingIslandSource* source)
 
 RestingPill::Inputs DictationController::restingPillInputs() const
 {
-    RestingPill::Inputs inputs = RestingPill::current(
+    return RestingPill::current(
         meetingRecording(), MeetingNewsServices::current().card->content().has_value());
-    inputs.talkKeyUnavailable = TalkKeyState::shared().unavailable();
-    return inputs;
 }
 
 DictationPill::State DictationController::restingPillState() const

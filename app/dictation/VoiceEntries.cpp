@@ -1,6 +1,7 @@
 #include "app/dictation/VoiceEntries.h"
 
 #include "app/dictation/DictationController.h"
+#include "app/ui/TalkKeyState.h"
 #include "base/Intent.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/UserDefaults.h"
@@ -80,6 +81,14 @@ void VoiceEntries::offerAgentKeyTip(const QString& spoken)
 
 void VoiceEntries::showAgentKeyTip(HotkeyKey key)
 {
+    const TalkKeyWords words = TalkKeyState::shared().words(key);
+    if (words.kind != TalkKeyKind::heldKey) {
+        // No chord is held here: the ask toggle's own shortcut stands in for it.
+        m_dictation.showNotice(QStringLiteral("To change selected text, ask Lumavert. ")
+                + words.makeShortcut(QString::fromLatin1(TalkKeyWords::askCommand)),
+            std::nullopt, 4);
+        return;
+    }
     const QString modifier
         = key == HotkeyKey::rightControl ? QStringLiteral("Shift") : QStringLiteral("Ctrl");
     m_dictation.showNotice(QStringLiteral("To change selected text, hold ") + displayName(key)

@@ -1,7 +1,7 @@
 #include "app/library/HistoryPageModel.h"
 
-#include "app/dictation/TalkKeyState.h"
 #include "app/library/AgentHistoryRow.h"
+#include "app/ui/TalkKeyState.h"
 
 #include "base/HandOver.h"
 #include "base/Text.h"
@@ -286,14 +286,15 @@ QVariantMap HistoryPageModel::texts() const
 {
     const int failed = failedCount();
     const auto empty = HistoryTexts::filteredEmpty(m_query, m_filter, m_audioRetentionDays);
-    const bool keyUnavailable = TalkKeyState::shared().unavailable();
+    const TalkKeyWords words = TalkKeyState::shared().words(m_hotkey);
     return {
-        { QStringLiteral("hotkeyName"), m_hotkeyName },
-        { QStringLiteral("talkKeyUnavailable"), keyUnavailable },
-        { QStringLiteral("subtitle"),
-            keyUnavailable
-                ? TalkKeyState::advice()
-                : QStringLiteral("Hold ") + m_hotkeyName + QStringLiteral(" anywhere and talk.") },
+        { QStringLiteral("hotkeyName"), HistoryTexts::hotkeyName(m_hotkey) },
+        { QStringLiteral("talkKeyUnavailable"), words.unavailable },
+        { QStringLiteral("keyPromptShown"), words.namesKey() },
+        { QStringLiteral("keyPromptVerb"), words.promptVerb() },
+        { QStringLiteral("keyPromptRest"), words.promptRest() },
+        { QStringLiteral("wholePrompt"), words.wholePrompt() },
+        { QStringLiteral("subtitle"), words.pageLine() },
         { QStringLiteral("retentionSummary"),
             QStringLiteral("Stays on this computer · ")
                 + HistoryTexts::retentionSummary(m_audioRetentionDays) },
@@ -472,7 +473,7 @@ void HistoryPageModel::requestLoad()
         loaded.samples = samples
             ? samples
             : std::make_shared<const std::vector<ActivitySample>>(reader->samples());
-        loaded.hotkeyName = HistoryTexts::hotkeyName(reader->hotkeyKey());
+        loaded.hotkey = reader->hotkeyKey();
         loaded.audioRetentionDays = reader->audioRetentionDays();
         loaded.now = now;
         postTo(self, [self, generation, epoch, loaded = std::move(loaded)]() mutable {
@@ -492,7 +493,7 @@ void HistoryPageModel::apply(int generation, int samplesEpoch, Loaded loaded)
     m_unavailable = !loaded.records.has_value();
     m_records = std::move(loaded.records).value_or(std::vector<DictationRecord> {});
     m_audioIDs = std::move(loaded.audioIDs);
-    m_hotkeyName = loaded.hotkeyName;
+    m_hotkey = loaded.hotkey;
     m_audioRetentionDays = loaded.audioRetentionDays;
     m_now = loaded.now;
     m_usualLanguage = std::move(loaded.usualLanguage);

@@ -266,7 +266,7 @@ private:
         std::optional<std::vector<DictationRecord>> records;
         QSet<QString> audioIDs;
         std::shared_ptr<const std::vector<ActivitySample>> samples;
-        QString hotkeyName;
+        HotkeyKey hotkey = HotkeyKey::rightControl;
         qint64 audioRetentionDays = 0;
         QDateTime now;
         std::optional<QString> usualLanguage;
@@ -302,7 +302,7 @@ private:
     bool m_visible = false;
     std::vector<DictationRecord> m_records;
     QSet<QString> m_audioIDs;
-    QString m_hotkeyName = QStringLiteral("Right Ctrl");
+    HotkeyKey m_hotkey = HotkeyKey::rightControl;
     qint64 m_audioRetentionDays = 0;
     QDateTime m_now;
     std::optional<QString> m_usualLanguage;

@@ -5,9 +5,11 @@
 #include "app/library/DraftsModel.h"
 #include "app/library/qml/LibraryModule.h"
 #include "app/ui/PanelEngine.h"
+#include "app/ui/TalkKeyState.h"
 #include "app/ui/X11Windows.h"
 #include "base/Log.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/foundation/SettingsStore.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -105,6 +107,8 @@ QuickDraftController::QuickDraftController(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
+    connect(&TalkKeyState::shared(), &TalkKeyState::changed, this,
+        &QuickDraftController::talkKeyChanged);
     if (!m_services.clock)
         m_services.clock = &Clock::system();
     if (!m_services.defaults)
@@ -381,6 +385,27 @@ QStringList QuickDraftController::shortcutKeys() const
 void QuickDraftController::openShortcutSettings()
 {
     emit shortcutSettingsRequested();
+}
+
+QString QuickDraftController::talkKeyLead() const
+{
+    const TalkKeyWords words = TalkKeyState::shared().words(SettingsStore().hotkeyKey());
+    if (words.unavailable)
+        return QStringLiteral("Click the pill");
+    switch (words.kind) {
+    case TalkKeyKind::heldKey:
+        break;
+    case TalkKeyKind::pressOnly:
+        return QStringLiteral("Press");
+    case TalkKeyKind::desktopShortcut:
+        return QStringLiteral("Press your desktop shortcut");
+    }
+    return QStringLiteral("Hold");
+}
+
+bool QuickDraftController::showsTalkKey() const
+{
+    return TalkKeyState::shared().words(SettingsStore().hotkeyKey()).namesKey();
 }
 
 } // namespace lumavert

@@ -64,6 +64,9 @@ class QuickDraftController final : public QObject
     Q_PROPERTY(bool canPaste READ canPaste NOTIFY previousAppChanged)
     Q_PROPERTY(QString pasteHelp READ pasteHelp NOTIFY previousAppChanged)
     Q_PROPERTY(QString talkKeyName READ talkKeyName CONSTANT)
+    // "Hold" or "Press" before the key's cap, or the whole lead where no key is pressed.
+    Q_PROPERTY(QString talkKeyLead READ talkKeyLead NOTIFY talkKeyChanged)
+    Q_PROPERTY(bool showsTalkKey READ showsTalkKey NOTIFY talkKeyChanged)
     Q_PROPERTY(QStringList shortcutKeys READ shortcutKeys NOTIFY shortcutChanged)
     Q_PROPERTY(QString shortcutText READ shortcutText NOTIFY shortcutChanged)
 
@@ -123,6 +126,8 @@ public:
     bool canPaste() const;
     QString pasteHelp() const;
     QString talkKeyName() const { return m_services.talkKeyName; }
+    QString talkKeyLead() const;
+    bool showsTalkKey() const;
     QString shortcutText() const { return m_services.shortcutText; }
     // The shortcut's keys for its keycaps; one that asks for a shortcut while there is none.
     QStringList shortcutKeys() const;
@@ -134,6 +139,7 @@ signals:
     void expandedChanged();
     void previousAppChanged();
     void shortcutChanged();
+    void talkKeyChanged();
     // The panel has gone; the text goes into the application the user came from.
     void pasteRequested(const QString& text);
     // The panel has gone; the main window should open at the drafts page.

@@ -1,5 +1,6 @@
 #include "app/onboarding/OnboardingModel.h"
 
+#include "app/ui/TalkKeyState.h"
 #include "base/Log.h"
 #include "base/SecretMemory.h"
 #include "core/foundation/HotkeyKey.h"
@@ -51,6 +52,8 @@ OnboardingModel::OnboardingModel(Services services, QObject* parent)
             setMicLevel(m_checkLevel->load(std::memory_order_relaxed));
     });
     refreshMicrophones();
+    connect(&TalkKeyState::shared(), &TalkKeyState::changed, this,
+        &OnboardingModel::talkKeyTextsChanged);
 }
 
 OnboardingModel::~OnboardingModel()
@@ -284,6 +287,24 @@ QString OnboardingModel::accessibilityStatusName() const
 QString OnboardingModel::talkKeyLabel() const
 {
     return displayName(SettingsStore().hotkeyKey());
+}
+
+QVariantMap OnboardingModel::talkKeyTexts() const
+{
+    const TalkKeyWords words = TalkKeyState::shared().words(SettingsStore().hotkeyKey());
+    return {
+        { QStringLiteral("welcome"), words.welcomeLine() },
+        { QStringLiteral("keyStepTitle"), words.keyStepTitle() },
+        { QStringLiteral("keyStepAccent"),
+            words.kind == TalkKeyKind::desktopShortcut && !words.unavailable
+                ? QStringLiteral("shortcut")
+                : QStringLiteral("talk") },
+        { QStringLiteral("keyStep"), words.keyStepLine() },
+        // Nothing to press here where no key is heard: the step says what to make instead.
+        { QStringLiteral("keyShown"), words.namesKey() },
+        { QStringLiteral("tryIt"), words.tryItLine() },
+        { QStringLiteral("done"), words.doneLine() },
+    };
 }
 
 void OnboardingModel::setTalkKeyHeld(bool held)

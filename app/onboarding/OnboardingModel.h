@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <atomic>
 #include <functional>
@@ -35,6 +36,8 @@ class OnboardingModel : public QObject
     Q_PROPERTY(double micLevel READ micLevel NOTIFY micLevelChanged)
     Q_PROPERTY(QString accessibilityStatus READ accessibilityStatusName NOTIFY accessibilityChanged)
     Q_PROPERTY(QString talkKeyLabel READ talkKeyLabel CONSTANT)
+    // The steps' words for the kind of talk key this desktop lets be heard.
+    Q_PROPERTY(QVariantMap talkKeyTexts READ talkKeyTexts NOTIFY talkKeyTextsChanged)
     Q_PROPERTY(bool talkKeyHeld READ talkKeyHeld NOTIFY talkKeyChanged)
     Q_PROPERTY(bool talkKeySeen READ talkKeySeen NOTIFY talkKeyChanged)
     Q_PROPERTY(QString tryItText READ tryItText WRITE setTryItText NOTIFY tryItTextChanged)
@@ -79,6 +82,7 @@ public:
     AccessibilityStatus accessibilityStatus() const { return m_accessibility; }
     QString accessibilityStatusName() const;
     QString talkKeyLabel() const;
+    QVariantMap talkKeyTexts() const;
     bool talkKeyHeld() const { return m_talkKeyHeld; }
     bool talkKeySeen() const { return m_talkKeySeen; }
     QString tryItText() const { return m_tryItText; }
@@ -113,6 +117,7 @@ signals:
     void micLevelChanged();
     void accessibilityChanged();
     void talkKeyChanged();
+    void talkKeyTextsChanged();
     void tryItTextChanged();
     void canContinueChanged();
     // Onboarding was finished (the last step's button).

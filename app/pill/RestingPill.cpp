@@ -1,5 +1,6 @@
 #include "app/pill/RestingPill.h"
 
+#include "app/ui/TalkKeyState.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/meetings/RestingPillState.h"
@@ -14,6 +15,8 @@ RestingPill::Inputs RestingPill::current(bool meetingRecording, bool meetingCard
     inputs.writingTrigger = settings.writingToolsTrigger();
     inputs.meetingRecording = meetingRecording;
     inputs.meetingCardShown = meetingCardShown;
+    inputs.talkKeyUnavailable = TalkKeyState::shared().unavailable();
+    inputs.talkKeyKind = TalkKeyState::shared().kind();
     return inputs;
 }
 
@@ -87,13 +90,16 @@ QString RestingPill::symbol(ToolbarItem item) const
 QString RestingPill::title(ToolbarItem item) const
 {
     const Inputs inputs = m_inputs();
+    TalkKeyWords words;
+    words.kind = inputs.talkKeyKind;
+    words.key = inputs.talkKey;
+    words.source = talkKeySource();
+    words.unavailable = inputs.talkKeyUnavailable;
     switch (item) {
     case ToolbarItem::dictate:
-        if (inputs.talkKeyUnavailable)
-            return QStringLiteral("Dictate · the talk key isn't available");
-        return QStringLiteral("Dictate · hold ") + shortName(inputs.talkKey);
+        return words.dictateTitle();
     case ToolbarItem::writing:
-        if (inputs.writingTrigger == WritingToolsTrigger::shortcutOnly)
+        if (inputs.writingTrigger == WritingToolsTrigger::shortcutOnly || !words.tapsHeard())
             return QStringLiteral("Writing tools");
         return QStringLiteral("Writing tools · ")
             + lumavert::title(inputs.writingTrigger).toLower();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/CancelToken.h"
-#include "core/foundation/HotkeyKey.h"
+#include "core/foundation/TalkKeyWords.h"
 #include "core/foundation/WritingToolsTrigger.h"
 #include "platform/Clock.h"
 
@@ -53,9 +53,11 @@ public:
         std::optional<QString> askShortcut;
         // The key tap failed: the dictate button names no key to hold.
         bool talkKeyUnavailable = false;
+        // Where no key is held, the buttons name no hold nor double tap.
+        TalkKeyKind talkKeyKind = TalkKeyKind::heldKey;
     };
     using InputsReader = std::function<Inputs()>;
-    // The inputs as the settings read now.
+    // The inputs as the settings and the talk key's state read now.
     static Inputs current(bool meetingRecording, bool meetingCardShown);
     // Whether anything shows at rest: the dot, unless the user turned it off while no meeting
     // records; the meeting's state and an offer show over it.

@@ -37,10 +37,14 @@ std::vector<Check> checks(const SettingsValues& values)
     };
 }
 
-QString allSetSentence(HotkeyKey key)
+QString allSetSentence(const SettingsValues& values)
 {
-    return QStringLiteral("Microphone, typing, your key and ") + SettingsTexts::talkKeyLabel(key)
-        + QStringLiteral(" are ready.");
+    const TalkKeyWords words = SettingsTexts::talkKeyWords(values);
+    if (words.kind == TalkKeyKind::desktopShortcut)
+        return QStringLiteral(
+            "Microphone, typing and your key are ready; dictate with your desktop shortcut.");
+    return QStringLiteral("Microphone, typing, your key and ")
+        + SettingsTexts::talkKeyLabel(values.hotkey, words.source) + QStringLiteral(" are ready.");
 }
 
 QVariantList failing(const SettingsValues& values)

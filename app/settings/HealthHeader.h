@@ -30,8 +30,8 @@ struct Check
 
 // The four checks, in their fixed order.
 std::vector<Check> checks(const SettingsValues& values);
-// "Microphone, typing, your key and fn are ready."
-QString allSetSentence(HotkeyKey key);
+// "Microphone, typing, your key and fn are ready.", or the desktop shortcut where no key is heard.
+QString allSetSentence(const SettingsValues& values);
 // The failing checks as the card draws them: {"id", "title", "status", "fixTitle"}.
 QVariantList failing(const SettingsValues& values);
 

@@ -1,11 +1,11 @@
 #include "app/settings/SettingsPane.h"
 
 #include "app/dictation/OnDeviceSpeech.h"
-#include "app/dictation/TalkKeyState.h"
 #include "app/pill/EarconPlayer.h"
 #include "app/settings/HealthHeader.h"
 #include "app/settings/SettingsTexts.h"
 #include "app/settings/ShortcutsTab.h"
+#include "app/ui/TalkKeyState.h"
 #include "base/HandOver.h"
 #include "base/Log.h"
 #include "base/TranslateLanguages.h"
@@ -227,7 +227,7 @@ QVariantMap SettingsPane::texts() const
 {
     QVariantMap texts = SettingsTexts::forView(m_values);
     texts.insert(QStringLiteral("health"), HealthHeader::failing(m_values));
-    texts.insert(QStringLiteral("allSet"), HealthHeader::allSetSentence(m_values.hotkey));
+    texts.insert(QStringLiteral("allSet"), HealthHeader::allSetSentence(m_values));
     texts.insert(QStringLiteral("keyRows"), ShortcutsTab::keyRowsForView(m_values));
     texts.insert(QStringLiteral("shortcuts"), ShortcutsTab::itemsForView(m_values));
     return texts;

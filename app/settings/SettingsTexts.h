@@ -20,6 +20,10 @@ inline constexpr std::array<HotkeyKey, 4> kPickerKeys { HotkeyKey::fn, HotkeyKey
 // nothing of Space, Return or Esc, so those are not offered there.
 QString talkKeySubtitle(
     bool tapToToggle, bool doubleTapLock, TalkKeySource source = TalkKeySource::keyboard);
+// The words of the kind of talk key the platform state tells.
+TalkKeyWords talkKeyWords(const SettingsValues& values);
+// As above, for the kind of key the user has (none held, or told by its presses only).
+QString talkKeySubtitle(const TalkKeyWords& words, const SettingsValues& values);
 QString doubleTapTitle(HotkeyKey key, TalkKeySource source = talkKeySource());
 // Shown under the talk key when the chosen key, or any held key, never reaches this desktop
 // (then with the command a desktop shortcut runs instead), or the desktop limits the keys;
@@ -30,6 +34,8 @@ QString talkKeyNote(const SettingsValues& values);
 QString askModifier(HotkeyKey key);
 // The desktop's shortcuts end the chord at the first key let go, so both stay held there.
 QString askTitle(HotkeyKey key, TalkKeySource source = talkKeySource());
+// Where no key is held, a desktop shortcut running the ask toggle stands in for the chord.
+QString askTitle(const SettingsValues& values);
 
 QString triggerLabel(WritingToolsTrigger trigger);
 

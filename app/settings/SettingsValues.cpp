@@ -1,6 +1,6 @@
 #include "app/settings/SettingsValues.h"
 
-#include "app/dictation/TalkKeyState.h"
+#include "app/ui/TalkKeyState.h"
 #include "base/SecretMemory.h"
 #include "base/Text.h"
 #include "core/cloud/LiveStats.h"
@@ -9,12 +9,8 @@
 #include "core/foundation/SettingsStore.h"
 #include "core/input/AudioInputDevices.h"
 #include "platform/Accessibility.h"
-#include "platform/KeyEvents.h"
 #include "platform/LoginItem.h"
 #include "platform/ScreenGrab.h"
-
-#include <atomic>
-#include <mutex>
 
 namespace lumavert {
 
@@ -65,25 +61,6 @@ SettingsValues SettingsValues::load(const PlatformReader& readPlatform)
     return values;
 }
 
-namespace {
-
-std::atomic<bool> talkKeyNeedsShortcutHere { false };
-std::mutex talkKeyTapMutex;
-std::weak_ptr<const KeyEvents> talkKeyTap;
-
-} // namespace
-
-void SettingsValues::setTalkKeyNeedsShortcut(bool needs)
-{
-    talkKeyNeedsShortcutHere = needs;
-}
-
-void SettingsValues::setTalkKeyTap(std::weak_ptr<const KeyEvents> tap)
-{
-    std::lock_guard lock(talkKeyTapMutex);
-    talkKeyTap = std::move(tap);
-}
-
 SettingsValues::PlatformState SettingsValues::livePlatform()
 {
     PlatformState state;
@@ -97,13 +74,10 @@ SettingsValues::PlatformState SettingsValues::livePlatform()
     state.screenRecordingAllowed = ScreenGrab::current()->permitted();
     state.waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
-    state.talkKeyNeedsShortcut = talkKeyNeedsShortcutHere;
-    std::shared_ptr<const KeyEvents> tap;
-    {
-        std::lock_guard lock(talkKeyTapMutex);
-        tap = talkKeyTap.lock();
-    }
-    state.talkKeyTellsReleases = !tap || tap->tellsReleases();
+    const TalkKeyState& key = TalkKeyState::shared();
+    state.talkKeyNeedsShortcut = key.kind() == TalkKeyKind::desktopShortcut;
+    state.shortcutDesktop = key.desktop();
+    state.talkKeyTellsReleases = key.kind() != TalkKeyKind::pressOnly;
     state.talkKeyUnavailable = TalkKeyState::shared().unavailable();
     return state;
 }

@@ -5,7 +5,7 @@
 #include "base/QuietMusic.h"
 #include "base/SecretBytes.h"
 #include "base/WritingMode.h"
-#include "core/foundation/HotkeyKey.h"
+#include "core/foundation/TalkKeyWords.h"
 #include "core/foundation/WritingToolsTrigger.h"
 
 #include <QString>
@@ -16,7 +16,6 @@
 
 namespace lumavert {
 
-class KeyEvents;
 class SettingsStore;
 
 // The settings pane's snapshot of every setting it shows and of the platform state it reports.
@@ -43,6 +42,8 @@ struct SettingsValues
         // No talk key reaches other applications' windows here: a desktop shortcut that runs
         // the hands-free toggle stands in for it.
         bool talkKeyNeedsShortcut = false;
+        // Where the desktop's own shortcuts are made, for the words that point there.
+        ShortcutDesktop shortcutDesktop = ShortcutDesktop::other;
         // The talk key's tap hears it let go; where not, each press starts or ends a dictation.
         bool talkKeyTellsReleases = true;
         // The key tap failed (a portal's refusal, no keyboard readable): no key is heard.
@@ -50,10 +51,6 @@ struct SettingsValues
         bool operator==(const PlatformState&) const = default;
     };
     using PlatformReader = std::function<PlatformState()>;
-    // Told by the shell once it has picked how the talk key is heard; livePlatform() reports it.
-    static void setTalkKeyNeedsShortcut(bool needs);
-    // The talk key's tap, asked what it hears each time livePlatform() reads the platform.
-    static void setTalkKeyTap(std::weak_ptr<const KeyEvents> tap);
 
     HotkeyKey hotkey = HotkeyKey::fn;
     // The stored talk key when this desktop cannot hear it, and `hotkey` stands in for it.

@@ -9,6 +9,23 @@ namespace lumavert::ShortcutsTab {
 std::vector<KeyRow> keyRows(const SettingsValues& values)
 {
     const QString talk = SettingsTexts::talkKeyLabel(values.hotkey);
+    const TalkKeyWords words = SettingsTexts::talkKeyWords(values);
+    // A desktop that tells no held key, or its presses only: the rows say what starts each.
+    if (words.kind != TalkKeyKind::heldKey) {
+        const bool shortcutOnly = words.kind == TalkKeyKind::desktopShortcut;
+        return {
+            { QStringLiteral("Talk"),
+                shortcutOnly ? QStringLiteral("Your desktop shortcut: press, speak, press again.")
+                             : QStringLiteral("Press, speak, press again."),
+                shortcutOnly ? QStringList {} : QStringList { talk } },
+            { QStringLiteral("Ask Lumavert"),
+                QStringLiteral("A desktop shortcut that runs “%1”.")
+                    .arg(QLatin1String(TalkKeyWords::askCommand)),
+                {} },
+            { QStringLiteral("Writing tools"),
+                QStringLiteral("A desktop shortcut that runs “lumavert --writing-tools”."), {} },
+        };
+    }
     return {
         { QStringLiteral("Talk"), QStringLiteral("Hold, speak, let go."), { talk } },
         { QStringLiteral("Ask Lumavert"), QStringLiteral("Hold and say what to write or change."),
@@ -18,19 +35,22 @@ std::vector<KeyRow> keyRows(const SettingsValues& values)
     };
 }
 
-std::vector<Item> items(HotkeyKey talkKey)
+std::vector<Item> items(HotkeyKey talkKey, bool keyHeld)
 {
+    const QString askDetail = keyHeld
+        ? QStringLiteral("Press, say what you need, press again. Or hold your talk key with %1.")
+              .arg(SettingsTexts::askModifier(talkKey))
+        : QStringLiteral("Press, say what you need, press again.");
     return {
         { QStringLiteral("quickDraft"), QStringLiteral("Quick draft"),
             QStringLiteral(
                 "A draft in a small window from anywhere. Press again to put it away.") },
         { QStringLiteral("handsFree"), QStringLiteral("Start or stop hands-free dictation"),
-            QStringLiteral("Talk without holding a key; press again or Return to finish.") },
+            keyHeld ? QStringLiteral("Talk without holding a key; press again or Return to finish.")
+                    : QStringLiteral("Talk hands-free; press again to finish.") },
         { QStringLiteral("writingTools"), QStringLiteral("Writing tools"),
             QStringLiteral("On the selection, or the paragraph under the pointer.") },
-        { QStringLiteral("askAI"), QStringLiteral("Ask Lumavert (hands-free)"),
-            QStringLiteral("Press, say what you need, press again. Or hold your talk key with %1.")
-                .arg(SettingsTexts::askModifier(talkKey)) },
+        { QStringLiteral("askAI"), QStringLiteral("Ask Lumavert (hands-free)"), askDetail },
         { QStringLiteral("meetingNotes"), QStringLiteral("Start or stop meeting notes"),
             QStringLiteral("Records the call and your microphone.") },
         { QStringLiteral("transcribeFile"), QStringLiteral("Transcribe a file"),
@@ -57,7 +77,8 @@ QVariantList keyRowsForView(const SettingsValues& values)
 QVariantList itemsForView(const SettingsValues& values)
 {
     QVariantList rows;
-    for (const Item& item : items(values.hotkey))
+    const bool keyHeld = SettingsTexts::talkKeyWords(values).kind == TalkKeyKind::heldKey;
+    for (const Item& item : items(values.hotkey, keyHeld))
         rows.append(QVariantMap { { QStringLiteral("name"), item.name },
             { QStringLiteral("title"), item.title }, { QStringLiteral("detail"), item.detail } });
     return rows;

@@ -31,8 +31,9 @@ struct Item
 
 // Talk, ask and writing tools, following the talk key and the writing-tools trigger.
 std::vector<KeyRow> keyRows(const SettingsValues& values);
-// The ten actions, in display order; the ask action names the key held with the talk key.
-std::vector<Item> items(HotkeyKey talkKey);
+// The ten actions, in display order; the ask action names the key held with the talk key,
+// where a key is held.
+std::vector<Item> items(HotkeyKey talkKey, bool keyHeld = true);
 
 QVariantList keyRowsForView(const SettingsValues& values);
 QVariantList itemsForView(const SettingsValues& values);

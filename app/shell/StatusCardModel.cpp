@@ -1,7 +1,7 @@
 #include "app/shell/StatusCardModel.h"
 
-#include "app/dictation/TalkKeyState.h"
 #include "app/shell/PauseControl.h"
+#include "app/ui/TalkKeyState.h"
 #include "core/foundation/SettingsStore.h"
 
 namespace lumavert {
@@ -42,6 +42,16 @@ QString StatusCardModel::hotkeyLabel(HotkeyKey key)
 bool StatusCardModel::talkKeyUnavailable() const
 {
     return TalkKeyState::shared().unavailable();
+}
+
+bool StatusCardModel::showsTalkKey() const
+{
+    return TalkKeyState::shared().words(m_hotkey).namesKey();
+}
+
+QString StatusCardModel::talkKeyLine() const
+{
+    return TalkKeyState::shared().words(m_hotkey).footerLine();
 }
 
 bool StatusCardModel::paused() const

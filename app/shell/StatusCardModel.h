@@ -11,7 +11,7 @@ namespace lumavert {
 
 class PauseControl;
 
-// The sidebar's status card: the talk key to hold (or that none is heard), or until when
+// The sidebar's status card: the talk key and how it is used (or that none is heard), or until when
 // dictation is paused.
 class StatusCardModel : public QObject
 {
@@ -20,6 +20,8 @@ class StatusCardModel : public QObject
     Q_PROPERTY(QString pauseLabel READ pauseLabel NOTIFY pauseChanged)
     Q_PROPERTY(QString hotkeyLabel READ hotkeyLabel NOTIFY hotkeyChanged)
     Q_PROPERTY(bool talkKeyUnavailable READ talkKeyUnavailable NOTIFY hotkeyChanged)
+    Q_PROPERTY(bool showsTalkKey READ showsTalkKey NOTIFY hotkeyChanged)
+    Q_PROPERTY(QString talkKeyLine READ talkKeyLine NOTIFY hotkeyChanged)
     Q_PROPERTY(QStringList durations READ durations CONSTANT)
 public:
     // Reads the talk key once; later only "hotkeyKey" changes of the settings move it.
@@ -33,6 +35,9 @@ public:
     QString hotkeyLabel() const { return hotkeyLabel(m_hotkey); }
     // The key tap failed: the card names no key to hold.
     bool talkKeyUnavailable() const;
+    // A key the user presses is named on a keycap; not where only a desktop shortcut works.
+    bool showsTalkKey() const;
+    QString talkKeyLine() const;
     QStringList durations() const;
 
     // By position in `durations`.

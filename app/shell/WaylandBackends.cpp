@@ -1,6 +1,6 @@
 #include "app/shell/WaylandBackends.h"
 
-#include "app/settings/SettingsValues.h"
+#include "app/ui/TalkKeyState.h"
 #include "base/Log.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -190,7 +190,8 @@ std::shared_ptr<KeyEvents> keyEvents()
     const KeyTap tap = keyTapFor(processSession(), processPortal(), readDevices);
     const bool needsShortcut = talkKeyNeedsShortcut(
         processSession(), tap, tap == KeyTap::keyboardDevices && anyKeyboardDeviceReadable());
-    SettingsValues::setTalkKeyNeedsShortcut(needsShortcut);
+    TalkKeyState::shared().setNeedsShortcut(needsShortcut);
+    TalkKeyState::shared().setDesktop(shortcutDesktopNamed(processSession().currentDesktop));
     if (needsShortcut) {
         noteChoice("hands-free toggle", "for a desktop shortcut: lumavert --toggle-hands-free");
         noteChoice("writing tools and Ask",
@@ -199,10 +200,9 @@ std::shared_ptr<KeyEvents> keyEvents()
     switch (tap) {
     case KeyTap::portalShortcuts: {
         noteChoice("talk key", "the portal's global shortcuts");
-        auto events = std::make_shared<PortalKeyEvents>();
-        // The portal may turn out to tell presses only, which the settings explain.
-        SettingsValues::setTalkKeyTap(events);
-        return events;
+        // The portal may turn out to tell presses only; the tap then says it runs again, and the
+        // words follow.
+        return std::make_shared<PortalKeyEvents>();
     }
     case KeyTap::keyboardDevices:
         noteChoice("talk key", "the keyboard devices, as the user agreed");

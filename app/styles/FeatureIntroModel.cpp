@@ -1,7 +1,9 @@
 #include "app/styles/FeatureIntroModel.h"
 
 #include "app/styles/IntroStage.h"
+#include "app/ui/TalkKeyState.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/foundation/SettingsStore.h"
 
 namespace lumavert {
 
@@ -46,6 +48,10 @@ FeatureIntroModel::FeatureIntroModel(IntroKind kind, IntroExampleSet examples, Q
     m_observer = NotificationCenter::defaultCenter().observe(
         QString::fromLatin1(IntroKinds::startTryNotification),
         [this](const QVariant& object) { startTry(object); }, this);
+    connect(&TalkKeyState::shared(), &TalkKeyState::changed, this, [this] {
+        emit talkKeyChanged();
+        emit practiceChanged();
+    });
 }
 
 FeatureIntroModel::~FeatureIntroModel()
@@ -102,9 +108,42 @@ QVariantMap FeatureIntroModel::practiceMap() const
 {
     if (!m_practice)
         return {};
+    const TalkKeyWords words = TalkKeyState::shared().words(SettingsStore().hotkeyKey());
+    const bool ask = m_practice->item == FeatureChecklist::Item::agent;
+    QString lead = QStringLiteral("Hold");
+    QStringList keys = m_practice->keys;
+    if (words.unavailable) {
+        lead = QStringLiteral("Click the pill");
+        keys.clear();
+    } else if (words.kind == TalkKeyKind::desktopShortcut
+        || (ask && words.kind != TalkKeyKind::heldKey)) {
+        // No chord is held there: the ask toggle's own shortcut stands in for it.
+        lead = ask ? QStringLiteral("Press your Ask shortcut")
+                   : QStringLiteral("Press your desktop shortcut");
+        keys.clear();
+    } else if (words.kind == TalkKeyKind::pressOnly) {
+        lead = QStringLiteral("Press");
+    }
     return { { QStringLiteral("title"), m_practice->title },
-        { QStringLiteral("say"), m_practice->say }, { QStringLiteral("keys"), m_practice->keys },
+        { QStringLiteral("say"), m_practice->say }, { QStringLiteral("lead"), lead },
+        { QStringLiteral("keys"), keys }, { QStringLiteral("tail"), QStringLiteral("and say:") },
         { QStringLiteral("hint"), m_practice->hint.value_or(QString()) } };
+}
+
+QString FeatureIntroModel::talkKicker() const
+{
+    const TalkKeyWords words = TalkKeyState::shared().words(SettingsStore().hotkeyKey());
+    if (words.unavailable)
+        return QStringLiteral("Click the pill and talk");
+    switch (words.kind) {
+    case TalkKeyKind::heldKey:
+        break;
+    case TalkKeyKind::pressOnly:
+        return QStringLiteral("Press the key and talk");
+    case TalkKeyKind::desktopShortcut:
+        return QStringLiteral("Press your shortcut and talk");
+    }
+    return QStringLiteral("Hold the key and talk");
 }
 
 QVariantList FeatureIntroModel::dictationSegments() const

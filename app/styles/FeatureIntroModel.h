@@ -27,10 +27,13 @@ class FeatureIntroModel : public QObject
     Q_PROPERTY(QString detail READ detail NOTIFY kindChanged)
     Q_PROPERTY(double duration READ duration NOTIFY kindChanged)
     Q_PROPERTY(QString mode READ modeName NOTIFY modeChanged)
-    // title, say, keys, hint (empty for none); empty while no practice is open.
+    // title, say, lead, keys, tail and hint (empty for none): "Hold [Right Ctrl] and say:", or
+    // what stands in where no key is held; empty while no practice is open.
     Q_PROPERTY(QVariantMap practice READ practiceMap NOTIFY practiceChanged)
     Q_PROPERTY(bool practiceOpen READ practiceOpen NOTIFY practiceChanged)
     Q_PROPERTY(QVariantList dictationSegments READ dictationSegments NOTIFY kindChanged)
+    // The dictation story's line over the voice: how the talk key is used here.
+    Q_PROPERTY(QString talkKicker READ talkKicker NOTIFY talkKeyChanged)
     Q_PROPERTY(QString draftText READ draftText NOTIFY kindChanged)
     // The example the story writes out.
     Q_PROPERTY(QString storyText READ storyText NOTIFY kindChanged)
@@ -60,6 +63,7 @@ public:
     QString modeName() const;
     const std::optional<Practice>& practice() const { return m_practice; }
     QVariantMap practiceMap() const;
+    QString talkKicker() const;
     bool practiceOpen() const { return m_practice.has_value(); }
     QVariantList dictationSegments() const;
     QString draftText() const { return m_examples.drafts.text; }
@@ -84,6 +88,7 @@ signals:
     void kindChanged();
     void modeChanged();
     void practiceChanged();
+    void talkKeyChanged();
     void tryRequested();
 
 private:

@@ -1,8 +1,10 @@
 #include "app/styles/SidebarChecklist.h"
 
 #include "app/styles/IntroKind.h"
+#include "app/ui/TalkKeyState.h"
 #include "core/foundation/MainSection.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/foundation/SettingsStore.h"
 #include "platform/Clock.h"
 #include "platform/SystemSettingsPanes.h"
 
@@ -41,6 +43,7 @@ SidebarChecklist::SidebarChecklist(Services services, QObject* parent)
 {
     m_observer = NotificationCenter::defaultCenter().observe(
         FeatureChecklist::changedNotification, [this](const QVariant&) { emit changed(); }, this);
+    connect(&TalkKeyState::shared(), &TalkKeyState::changed, this, &SidebarChecklist::changed);
     // No Linux desktop asks for screen access, so the item is done as soon as the list shows.
     if (screenAllowed())
         FeatureChecklist().markDone(Item::screen);
@@ -92,12 +95,13 @@ std::optional<QString> SidebarChecklist::tryId(Item item)
 QVariantList SidebarChecklist::items() const
 {
     const FeatureChecklist checklist;
+    const TalkKeyWords words = TalkKeyState::shared().words(SettingsStore().hotkeyKey());
     QVariantList list;
     for (Item item : FeatureChecklist::allItems)
         list.append(QVariantMap {
             { QStringLiteral("raw"), FeatureChecklist::rawValue(item) },
             { QStringLiteral("title"), FeatureChecklist::title(item) },
-            { QStringLiteral("detail"), FeatureChecklist::detail(item) },
+            { QStringLiteral("detail"), FeatureChecklist::detail(item, words) },
             { QStringLiteral("done"), checklist.isDone(item) },
         });
     return list;

@@ -68,6 +68,31 @@ QString FeatureChecklist::detail(Item item)
     return detail(item, SettingsStore().hotkeyKey());
 }
 
+QString FeatureChecklist::detail(Item item, const TalkKeyWords& words)
+{
+    if (words.kind == TalkKeyKind::heldKey && !words.unavailable)
+        return detail(item, words.key);
+    switch (item) {
+    case Item::dictate:
+        if (words.unavailable)
+            return QStringLiteral("Click the pill in any text box and talk.");
+        if (words.kind == TalkKeyKind::pressOnly)
+            return QStringLiteral("Press %1 in any text box, talk, press it again.")
+                .arg(words.keyName());
+        return QStringLiteral("Press your desktop shortcut in any text box, talk, press it again.");
+    case Item::agent:
+        return QStringLiteral("Press your Ask shortcut and ask, or say what to write or change.");
+    case Item::screen:
+        return QStringLiteral("So it sees what you mean: a chat, a picture, a form. Only while you "
+                              "ask.");
+    case Item::style:
+    case Item::writingTools:
+    case Item::meeting:
+        break;
+    }
+    return detail(item, words.key);
+}
+
 QString FeatureChecklist::detail(Item item, HotkeyKey talkKey)
 {
     switch (item) {

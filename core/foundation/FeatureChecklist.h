@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/foundation/HotkeyKey.h"
+#include "core/foundation/TalkKeyWords.h"
 
 #include <QSet>
 #include <QString>
@@ -28,6 +28,8 @@ struct FeatureChecklist
     // The line under the title; the dictating and asking items name the stored talk key.
     static QString detail(Item item);
     static QString detail(Item item, HotkeyKey talkKey);
+    // As the talk key is heard here: no hold where only presses or a desktop shortcut are.
+    static QString detail(Item item, const TalkKeyWords& words);
 
     std::optional<QString> suiteName;
 

@@ -45,6 +45,8 @@ public:
     State state() const { return m_state.load(); }
     // A running tap may have no keyboard to hear (the last one unplugged) until one comes.
     bool hearsKeyboard() const { return m_hearsKeyboard.load(); }
+    // Whether the tap tells the key let go; where not, each press starts or ends a dictation.
+    bool tellsReleases() const { return m_events.tellsReleases(); }
 
     void setKey(HotkeyKey key);
     void setWritingToolsKey(std::optional<HotkeyKey> key);

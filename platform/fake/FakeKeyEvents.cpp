@@ -129,6 +129,18 @@ void FakeKeyEvents::setOtherKeysUnseen()
     m_otherKeysUnseen = true;
 }
 
+bool FakeKeyEvents::tellsReleases() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_pressesOnly;
+}
+
+void FakeKeyEvents::tellPressesOnly()
+{
+    std::lock_guard lock(m_mutex);
+    m_pressesOnly = true;
+}
+
 void FakeKeyEvents::setUnobservable(Key key)
 {
     std::lock_guard lock(m_mutex);

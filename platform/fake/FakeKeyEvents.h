@@ -23,6 +23,7 @@ public:
     bool canObserve(Key key) const override;
     bool mayBeDisabledSilently() const override;
     bool seesOtherKeys() const override;
+    bool tellsReleases() const override;
     std::optional<quint64> leftButtonPresses() const override;
     // Keys typed through typeKey or post, as the seam counts them.
     std::optional<quint64> keyPresses() const override;
@@ -43,6 +44,8 @@ public:
     // A keyboard that tells no key pressed while the talk key is held, as the portal's; read when
     // the engine starts.
     void setOtherKeysUnseen();
+    // A tap that tells presses only, never a release, as some desktops' portals.
+    void tellPressesOnly();
     // A keyboard whose tap is only ever switched off with a notice.
     void setDisabledOnlyWithNotice();
     // Reports `noKeyboard`, as a tap whose last keyboard went; reportRunning when one comes.
@@ -78,6 +81,7 @@ private:
     std::set<Key> m_unobservable;
     bool m_disabledOnlyWithNotice = false;
     bool m_otherKeysUnseen = false;
+    bool m_pressesOnly = false;
     std::set<Key> m_modifiersDown;
     Swallowing m_swallowing;
     std::vector<Event> m_passed;

@@ -82,8 +82,11 @@ public:
         });
         connect(m_portal, &PortalShortcutSession::triggersChanged, this,
             [this] { m_named(m_portal->triggers()); });
-        connect(m_portal, &PortalShortcutSession::releasesUntold, this,
-            [this] { m_tellsReleases.store(false); });
+        // Told again as running, so that what names the key learns it starts and ends by presses.
+        connect(m_portal, &PortalShortcutSession::releasesUntold, this, [this] {
+            m_tellsReleases.store(false);
+            m_status(KeyEvents::Status::running, {});
+        });
         connect(m_portal, &PortalShortcutSession::activated, this, &Listener::activated);
         connect(m_portal, &PortalShortcutSession::deactivated, this, &Listener::deactivated);
         m_portal->open(shortcutList());

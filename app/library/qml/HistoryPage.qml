@@ -174,12 +174,12 @@ Item {
         }
         Row {
             objectName: "holdPrompt"
-            visible: root.empty && !root.texts.talkKeyUnavailable
+            visible: root.empty && !!root.texts.keyPromptShown
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 6
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Hold"
+                text: root.texts.keyPromptVerb || ""
                 textFormat: Text.PlainText
                 font: Typography.sized(14, Font.Normal)
                 color: Tokens.ink2
@@ -190,19 +190,20 @@ Item {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "anywhere and start talking."
+                text: root.texts.keyPromptRest || ""
                 textFormat: Text.PlainText
                 font: Typography.sized(14, Font.Normal)
                 color: Tokens.ink2
             }
         }
-        // No key is heard: the pill is what starts a dictation.
+        // No key is heard: the pill, or a desktop shortcut, is what starts a dictation.
         Text {
             objectName: "clickPrompt"
-            visible: root.empty && !!root.texts.talkKeyUnavailable
+            visible: root.empty && !root.texts.keyPromptShown
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "Click the pill at the bottom of the screen and start talking."
+            wrapMode: Text.Wrap
+            text: root.texts.wholePrompt || ""
             textFormat: Text.PlainText
             font: Typography.sized(14, Font.Normal)
             color: Tokens.ink2

@@ -182,13 +182,14 @@ Item {
                     spacing: 6
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "Hold"
+                        text: view.controller ? view.controller.talkKeyLead : ""
                         textFormat: Text.PlainText
                         font: Typography.sized(15, Font.Normal)
                         color: Tokens.ink2
                     }
                     Keycap {
                         anchors.verticalCenter: parent.verticalCenter
+                        visible: !!view.controller && view.controller.showsTalkKey
                         label: view.controller ? view.controller.talkKeyName : ""
                     }
                     Text {

@@ -31,9 +31,9 @@ Rectangle {
             size: 28
             text: [qsTr("Speak, and it is written"), qsTr("Your Gemini key"),
                 qsTr("Your microphone"), qsTr("Text goes where you type"),
-                qsTr("Hold the talk key"), qsTr("Try it"), qsTr("You're ready")][view.model.step]
+                view.model.talkKeyTexts.keyStepTitle, qsTr("Try it"), qsTr("You're ready")][view.model.step]
             accentWord: [qsTr("written"), qsTr("Gemini"), qsTr("microphone"), qsTr("type"),
-                qsTr("talk"), qsTr("Try"), qsTr("ready")][view.model.step]
+                view.model.talkKeyTexts.keyStepAccent, qsTr("Try"), qsTr("ready")][view.model.step]
         }
         Text {
             objectName: "explanation"
@@ -43,13 +43,12 @@ Rectangle {
             textFormat: Text.PlainText
             font: Typography.body
             color: Tokens.ink2
-            text: [qsTr("Hold a key, speak, let go: the cleaned-up words appear in whatever text field has focus."),
+            text: [view.model.talkKeyTexts.welcome,
                 qsTr("Lumavert sends your speech to Gemini with your own API key. It is kept in your keyring, never in a file."),
                 qsTr("Say something: the bars follow your voice."),
                 qsTr("Lumavert types your words into the field you are writing in. It finds that field through your desktop's accessibility support."),
-                qsTr("Press and hold %1 until the key below goes down.").arg(view.model.talkKeyLabel),
-                qsTr("Click the field, hold %1, say a sentence and let go.").arg(view.model.talkKeyLabel),
-                qsTr("Hold %1 in any text field to dictate.").arg(view.model.talkKeyLabel)][view.model.step]
+                view.model.talkKeyTexts.keyStep, view.model.talkKeyTexts.tryIt,
+                view.model.talkKeyTexts.done][view.model.step]
         }
 
         // The key.
@@ -179,7 +178,7 @@ Rectangle {
         // The talk key.
         Column {
             objectName: "talkKeyStep"
-            visible: view.model.stepName === "talkKey"
+            visible: view.model.stepName === "talkKey" && view.model.talkKeyTexts.keyShown
             width: parent.width
             spacing: 10
 

@@ -24,7 +24,7 @@ SettingsGroup {
             objectName: "askSeesScreen"
             visible: group.values.voiceCommands
             title: qsTr("Let Lumavert see your screen")
-            subtitle: qsTr("Only while you hold the keys, so it knows what “this” is. Never saved.")
+            subtitle: group.pane.texts.askScreenSubtitle
             isOn: group.values.askSeesScreen
             onToggled: function(on) { group.pane.set("askSeesScreen", on) }
         }

@@ -32,6 +32,7 @@ SettingsGroup {
             }
             TalkKeyPicker {
                 objectName: "talkKeyPicker"
+                visible: group.texts.talkKeyPicked
                 keys: group.texts.talkKeys
                 selection: group.values.hotkey
                 onChosen: function(key) { group.pane.set("hotkey", key) }
@@ -64,23 +65,24 @@ SettingsGroup {
         objectName: "readKeyboardDevices"
         visible: group.values.waylandSession
         title: qsTr("Read the keyboard devices")
-        subtitle: qsTr("Where this desktop offers no shortcut Lumavert can hold, it can watch the talk key on the keyboard devices themselves. It then sees every key you type, in every app, passwords included; it acts only on the talk key and keeps nothing. Needs membership of the “input” group; takes effect when Lumavert starts again.")
+        subtitle: qsTr("Where this desktop lets no app hear a held key, Lumavert can watch the talk key on the keyboard devices themselves. It then sees every key you type, in every app, passwords included; it acts only on the talk key and keeps nothing. Needs membership of the “input” group; takes effect when Lumavert starts again.")
         isOn: group.values.readKeyboardDevices
         onToggled: function(on) { group.pane.set("readKeyboardDevices", on) }
     }
-    RowDivider {}
+    RowDivider { visible: group.texts.tapsHeard }
     ToggleRow {
         objectName: "tapToToggle"
+        visible: group.texts.tapsHeard
         title: qsTr("Tap to start, tap to stop")
         subtitle: qsTr("Easier on your hands.")
         isOn: group.values.tapToToggle
         onToggled: function(on) { group.pane.set("tapToToggle", on) }
     }
     SettingsReveal {
-        RowDivider { visible: !group.values.tapToToggle }
+        RowDivider { visible: group.texts.tapsHeard && !group.values.tapToToggle }
         ToggleRow {
             objectName: "doubleTapLock"
-            visible: !group.values.tapToToggle
+            visible: group.texts.tapsHeard && !group.values.tapToToggle
             title: group.texts.doubleTapTitle
             isOn: group.values.doubleTapLock
             onToggled: function(on) { group.pane.set("doubleTapLock", on) }

@@ -39,15 +39,14 @@ Item {
 
         Keycap {
             objectName: "talkKey"
-            visible: !(card.model && card.model.talkKeyUnavailable)
+            visible: !!card.model && card.model.showsTalkKey
             anchors.verticalCenter: parent.verticalCenter
             label: card.model ? card.model.hotkeyLabel : ""
         }
         Text {
             objectName: "talkKeyLine"
             anchors.verticalCenter: parent.verticalCenter
-            text: card.model && card.model.talkKeyUnavailable ? qsTr("Talk key isn't available")
-                                                              : qsTr("Hold to talk")
+            text: card.model ? card.model.talkKeyLine : ""
             textFormat: Text.PlainText
             font: Typography.caption
             color: Tokens.ink2

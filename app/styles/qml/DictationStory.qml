@@ -12,6 +12,7 @@ IntroSteps {
     property string cleanText
     property string headline
     property string detail
+    property string talkKicker
     property bool rightToLeft: false
     readonly property int count: segments.length
 
@@ -32,7 +33,7 @@ IntroSteps {
                 transform: Translate { y: stage.step >= 1 ? 0 : 10; Behavior on y { PageMotion {} } }
                 Behavior on opacity { PageMotion {} }
 
-                StageKicker { kicker: qsTr("Hold the key and talk") }
+                StageKicker { kicker: story.talkKicker }
                 Item {
                     width: wave.implicitWidth * wave.scale
                     height: 44

@@ -197,7 +197,8 @@ Item {
                 delays: Qt.binding(() => intro.dictationDelays),
                 cleanText: Qt.binding(() => intro.storyText),
                 headline: Qt.binding(() => intro.headline),
-                detail: Qt.binding(() => intro.detail)
+                detail: Qt.binding(() => intro.detail),
+                talkKicker: Qt.binding(() => intro.talkKicker)
             },
             "style": {
                 examples: Qt.binding(() => intro.examples.style),

@@ -47,7 +47,7 @@ Popup {
             spacing: 6
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Hold")
+                text: sheet.practice.lead || ""
                 textFormat: Text.PlainText
                 font: Typography.body
                 color: Tokens.ink2
@@ -58,7 +58,7 @@ Popup {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("and say:")
+                text: sheet.practice.tail || ""
                 textFormat: Text.PlainText
                 font: Typography.body
                 color: Tokens.ink2

@@ -1,6 +1,7 @@
 #include "app/writing/settings/WritingToolsPageModel.h"
 
 #include "app/dictation/KeyboardShortcuts.h"
+#include "app/ui/TalkKeyState.h"
 #include "app/writing/settings/WritingToolsTexts.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
@@ -68,6 +69,7 @@ WritingToolsPageModel::WritingToolsPageModel(ShortcutText shortcutText, QObject*
                 self->reloadTools();
         },
         this);
+    connect(&TalkKeyState::shared(), &TalkKeyState::changed, this, &WritingToolsPageModel::changed);
 }
 
 WritingToolsPageModel::~WritingToolsPageModel() = default;
@@ -96,6 +98,18 @@ QVariantList WritingToolsPageModel::triggerOptions() const
 QString WritingToolsPageModel::talkKeyName() const
 {
     return WritingToolsTexts::talkKeyName(m_talkKey);
+}
+
+QString WritingToolsPageModel::spokenHint() const
+{
+    const QString examples = QStringLiteral(
+        "say \"make this shorter\", \"translate this to Persian\", \"use my client update\".");
+    // No chord is held where the desktop tells no held key: the ask toggle stands in.
+    if (TalkKeyState::shared().kind() != TalkKeyKind::heldKey)
+        return QStringLiteral("Or say it: press your Ask shortcut and ") + examples;
+    return QStringLiteral("Or say it: hold <b>%1</b> with %2 and ")
+               .arg(talkKeyName().toHtmlEscaped(), askModifier())
+        + examples;
 }
 
 QString WritingToolsPageModel::openKey() const

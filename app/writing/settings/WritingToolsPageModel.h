@@ -29,6 +29,8 @@ class WritingToolsPageModel : public QObject
     Q_PROPERTY(QString talkKeyName READ talkKeyName NOTIFY changed)
     // The key held with the talk key to ask for an edit by voice.
     Q_PROPERTY(QString askModifier READ askModifier NOTIFY changed)
+    // How to ask for a change by voice (styled: the key's name in bold), as the key is heard.
+    Q_PROPERTY(QString spokenHint READ spokenHint NOTIFY changed)
     Q_PROPERTY(QString openKey READ openKey NOTIFY changed)
     Q_PROPERTY(QVariantList toolCards READ toolCards NOTIFY changed)
     Q_PROPERTY(QVariantList customCards READ customCards NOTIFY changed)
@@ -54,6 +56,7 @@ public:
     HotkeyKey talkKey() const { return m_talkKey; }
     QString talkKeyName() const;
     QString askModifier() const { return agentModifierName(m_talkKey); }
+    QString spokenHint() const;
     QString openKey() const;
     QVariantList toolCards() const;
     QVariantList customCards() const;

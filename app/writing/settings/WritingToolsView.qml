@@ -111,7 +111,7 @@ Rectangle {
                                     anchors.verticalCenter: parent.verticalCenter
                                     // Rich text only for the bold key name; the name is ours.
                                     textFormat: Text.StyledText
-                                    text: qsTr("Or say it: hold <b>%1</b> with %2 and say \"make this shorter\", \"translate this to Persian\", \"use my client update\".").arg(page.model.talkKeyName).arg(page.model.askModifier)
+                                    text: page.model.spokenHint
                                     font: Typography.sized(12, Font.Normal)
                                     color: Tokens.ink2
                                     wrapMode: Text.Wrap

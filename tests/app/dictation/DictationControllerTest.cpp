@@ -11,11 +11,11 @@
 #include "app/dictation/LumavertPause.h"
 #include "app/dictation/MicSwitcher.h"
 #include "app/dictation/MusicQuieter.h"
-#include "app/dictation/TalkKeyState.h"
 #include "app/pill/RestingPill.h"
 #include "app/settings/SettingsValues.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/UrlCommands.h"
+#include "app/ui/TalkKeyState.h"
 #include "core/finishing/LearningLedger.h"
 #include "core/foundation/DictionaryStore.h"
 #include "core/foundation/FeatureChecklist.h"
@@ -309,6 +309,7 @@ protected:
             musicQuieter->waitForDone();
         GlobalShortcuts::install(previousShortcuts);
         TalkKeyState::shared().setUnavailable(false);
+        TalkKeyState::shared().setPressOnly(false);
     }
 
     AppServices root;
@@ -1054,6 +1055,26 @@ TEST_F(DictationControllerTest, aKeyboardThatGoesWhileTheTapRunsIsSaidUntilOneCo
     EXPECT_FALSE(TalkKeyState::shared().unavailable());
     EXPECT_FALSE(controller->restingPillInputs().talkKeyUnavailable);
     EXPECT_FALSE(SettingsValues::livePlatform().talkKeyUnavailable);
+}
+
+// A tap found to tell presses only once it runs (a portal learns it at the first press) says it
+// runs again: the readiness line, the pill and the settings stop saying "hold".
+TEST_F(DictationControllerTest, aTapFoundToTellPressesOnlyTurnsTheWordsToPresses)
+{
+    SettingsStore().write(true, QStringLiteral("hasCompletedOnboarding"));
+    make();
+    ASSERT_TRUE(controller->engineActive());
+    ASSERT_EQ(TalkKeyState::shared().kind(), TalkKeyKind::heldKey);
+
+    keys->tellPressesOnly();
+    keys->reportRunning();
+    settle();
+    EXPECT_EQ(TalkKeyState::shared().kind(), TalkKeyKind::pressOnly);
+    ASSERT_FALSE(statusLines.empty());
+    EXPECT_EQ(statusLines.back(), QStringLiteral("Ready — press Right Ctrl to dictate"));
+    EXPECT_EQ(controller->restingPillInputs().talkKeyKind, TalkKeyKind::pressOnly);
+    EXPECT_FALSE(SettingsValues::livePlatform().talkKeyTellsReleases);
+    EXPECT_FALSE(TalkKeyState::shared().unavailable());
 }
 
 // A tap that runs again at the next refresh takes the words back.

@@ -1,10 +1,10 @@
-#include "app/dictation/TalkKeyState.h"
 #include "app/settings/HealthHeader.h"
 #include "app/settings/SettingsPane.h"
 #include "app/settings/SettingsTexts.h"
 #include "app/settings/ShortcutsTab.h"
 #include "app/shell/ShortcutOptions.h"
 #include "app/shell/UrlCommands.h"
+#include "app/ui/TalkKeyState.h"
 #include "core/cloud/LiveStats.h"
 #include "core/finishing/ContextHintsStore.h"
 #include "core/foundation/FeatureChecklist.h"
@@ -423,7 +423,9 @@ TEST(HealthHeaderTest, ChecksFailInOrderWithTheirStatus)
         EXPECT_EQ(failing, c.failing);
         EXPECT_EQ(statuses, c.statuses);
     }
-    EXPECT_EQ(HealthHeader::allSetSentence(HotkeyKey::rightOption),
+    SettingsValues values;
+    values.hotkey = HotkeyKey::rightOption;
+    EXPECT_EQ(HealthHeader::allSetSentence(values),
         "Microphone, typing, your key and Right Alt are ready.");
 }
 

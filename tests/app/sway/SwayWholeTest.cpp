@@ -2,6 +2,7 @@
 #include "app/shell/UrlCommands.h"
 #include "tests/app/wayland/WaylandWhole.h"
 #include "tests/app/whole/AppAccessibleTree.h"
+#include "tests/app/whole/StatusWatcher.h"
 #include "tests/app/whole/WholeAppTest.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
 
@@ -284,6 +285,33 @@ TEST_P(SwayTypedBetweenTest, TheSecondDictationIsSpacedByWhatTheWindowHolds)
     m_app = nullptr;
 }
 
+// The running binary tells a sway user of no key to hold: the tray's first line names the
+// desktop shortcut.
+using SwayWordsTest = SwayWholeTest;
+
+TEST_P(SwayWordsTest, TheTrayNamesTheDesktopShortcutAndNoKeyToHold)
+{
+    StatusWatcherService watcher;
+    ASSERT_TRUE(watcher.isRunning());
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    m_app = app.get();
+    ASSERT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
+        << "the status item never registered";
+    std::optional<QStringList> labels;
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            labels = watcher.menuLabels(watcher.items().last());
+            return labels && labels->value(0).startsWith(QStringLiteral("Ready"));
+        },
+        20000));
+    ASSERT_TRUE(labels);
+    EXPECT_EQ(labels->value(0), QStringLiteral("Ready — press your desktop shortcut to dictate"))
+        << labels->join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(app->quit());
+    m_app = nullptr;
+}
+
 // The writing tools and the agent over a native Wayland GTK 3 entry, from sway keys bound to
 // their commands: no chord of the application's reaches it while that window has the focus.
 class SwayCommandsTest : public SwayWholeTest
@@ -388,6 +416,10 @@ INSTANTIATE_TEST_SUITE_P(Gtk3, SwayCommandsTest,
     [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Gtk3, SwayNoKeyboardTest,
+    ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk }),
+    [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(Gtk3, SwayWordsTest,
     ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk }),
     [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
 

@@ -1,6 +1,7 @@
 #include "platform/linux/AtspiWorkspace.h"
 #include "tests/app/wayland/WaylandWhole.h"
 #include "tests/app/whole/AppAccessibleTree.h"
+#include "tests/app/whole/StatusWatcher.h"
 #include "tests/app/whole/WholeAppTest.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
 
@@ -305,6 +306,29 @@ protected:
         return all;
     }
 };
+
+// Through the portal a held key is heard: the running app's tray says to hold it, by the name
+// the desktop gives it (either side fires it).
+TEST_F(KWinGtkTest, TheTrayTellsTheHeldKeyThePortalHears)
+{
+    StatusWatcherService watcher;
+    ASSERT_TRUE(watcher.isRunning());
+    auto app = launchWithPortal();
+    ASSERT_TRUE(app->isRunning());
+    ASSERT_TRUE(spinUntil([&] { return !watcher.items().isEmpty(); }, 20000))
+        << "the status item never registered";
+    std::optional<QStringList> labels;
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            labels = watcher.menuLabels(watcher.items().last());
+            return labels && labels->value(0).startsWith(QStringLiteral("Ready"));
+        },
+        20000));
+    ASSERT_TRUE(labels);
+    EXPECT_EQ(labels->value(0), QStringLiteral("Ready — hold Ctrl to dictate"))
+        << labels->join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(app->quit());
+}
 
 // A misspelt word selected in the entry, the writing tools opened with their shortcut, Check
 // Grammar's answer put back with Replace: the entry holds the mended sentence.

@@ -340,7 +340,7 @@ TEST_F(PortalKeyEventsTest, AnotherProcessHoldingTheTokenLeavesItsSessionAlone)
 
 // A portal that tells presses only: a press of the held key well after key repeat would have
 // come is the next press, which ends the dictation the first began; from then on each press
-// toggles, and the tap says so.
+// toggles, and the tap says so, through tellsReleases and a status of its own.
 TEST_F(PortalKeyEventsTest, WhereThePortalTellsNoReleasesEachPressToggles)
 {
     PortalKeyEvents events;
@@ -360,6 +360,8 @@ TEST_F(PortalKeyEventsTest, WhereThePortalTellsNoReleasesEachPressToggles)
         (std::vector { flags(Key::rightControl, M::rightControl), flags(Key::rightControl, 0),
             flags(Key::rightControl, M::rightControl), flags(Key::rightControl, 0) }));
     EXPECT_FALSE(events.tellsReleases());
+    // Said again as running, once, so that the words about the key follow.
+    EXPECT_EQ(statuses.waitFor(2), (std::vector { Status::running, Status::running }));
     events.stop();
 }
 

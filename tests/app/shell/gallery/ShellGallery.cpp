@@ -1,7 +1,6 @@
 // Renders every window and view of the shell light and dark into PNG files, for a person to
 // look at. Usage: lumavert_shell_gallery OUTPUT_FOLDER [VIEW...]
 
-#include "app/dictation/TalkKeyState.h"
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/ShellModule.h"
 #include "app/shell/StatusCardModel.h"
@@ -9,6 +8,7 @@
 #include "app/shell/WeeklyReportModel.h"
 #include "app/shell/WhatsNewModel.h"
 #include "app/ui/LumavertThemeStore.h"
+#include "app/ui/TalkKeyState.h"
 #include "app/ui/UiModule.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/insights/WeeklyReport.h"
