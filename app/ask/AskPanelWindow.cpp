@@ -3,6 +3,7 @@
 #include "app/ask/AskPanelPlacement.h"
 #include "app/ui/X11Windows.h"
 #include "app/writing/WritingToolsPanelWindow.h"
+#include "platform/WindowShape.h"
 
 #include <QGuiApplication>
 #include <QPainterPath>
@@ -62,9 +63,21 @@ void AskPanelWindow::showEvent(QShowEvent* event)
     // Before the map request: the window manager reads these when it takes the window on.
     applyHints();
     applyShape();
+    m_shadowRestated = false;
     QQuickWindow::showEvent(event);
     if (X11Windows::display())
         X11Windows::restateFloatingOnceMapped(this);
+}
+
+void AskPanelWindow::exposeEvent(QExposeEvent* event)
+{
+    QQuickWindow::exposeEvent(event);
+    // The card draws its own shadow in the margin; a compositor that made one for the window
+    // manager's frame before the frame was on screen drops it at this restatement.
+    if (isExposed() && m_composited && !m_shadowRestated && X11Windows::display()) {
+        m_shadowRestated = true;
+        WindowShape::current()->refuseShadow(winId());
+    }
 }
 
 void AskPanelWindow::applyHints()
@@ -75,6 +88,8 @@ void AskPanelWindow::applyHints()
     const ::Window window = ::Window(winId());
     X11Windows::floatEverywhere(display, window, WritingToolsPanelWindow::overlayRole);
     XFlush(display);
+    if (m_composited)
+        WindowShape::current()->refuseShadow(window);
     setAcceptsFocus(m_acceptsFocus);
 }
 

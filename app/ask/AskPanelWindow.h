@@ -29,6 +29,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
 
 private:
     void applyHints();
@@ -39,6 +40,8 @@ private:
     QRectF m_drawn;
     double m_radius = 0;
     bool m_acceptsFocus = false;
+    // Whether the shadow was refused again since the window was last shown.
+    bool m_shadowRestated = false;
 };
 
 } // namespace lumavert

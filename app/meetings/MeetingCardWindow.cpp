@@ -2,6 +2,7 @@
 
 #include "app/meetings/qml/MeetingsModule.h"
 #include "app/pill/PillHUDController.h"
+#include "app/ui/FloatingFrames.h"
 
 #include <QGuiApplication>
 #include <QJSValue>
@@ -63,6 +64,7 @@ MeetingCardWindow::MeetingCardWindow(MeetingCardController& controller)
     , m_engine(new QQmlEngine(this))
 {
     m_window->setTitle(QStringLiteral("Lumavert meeting card"));
+    FloatingFrames::add(m_window.get());
     m_window->setPanelSize(QSize(MeetingCardController::panelWidth, controller.panelHeight()));
     MeetingsModule::prepare(*m_engine);
     QQmlComponent component(m_engine, QUrl(QString::fromLatin1(MeetingsModule::meetingCardUrl)));
@@ -108,6 +110,11 @@ void MeetingCardWindow::setPanelSize(QSize size)
 void MeetingCardWindow::moveTo(QPoint topLeft)
 {
     m_window->setPosition(topLeft);
+}
+
+std::vector<QRectF> MeetingCardWindow::takenByOthers() const
+{
+    return FloatingFrames::takenBesides(m_window.get());
 }
 
 void MeetingCardWindow::orderFront()

@@ -29,6 +29,7 @@ public:
     void moveTo(QPoint topLeft) override;
     void orderFront() override;
     void orderOut() override;
+    std::vector<QRectF> takenByOthers() const override;
 
     PillWindow& window() { return *m_window; }
     // Null when the views failed to load (the errors are logged).

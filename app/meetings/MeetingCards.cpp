@@ -5,6 +5,7 @@
 #include "app/meetings/MeetingTour.h"
 #include "app/pill/PillAction.h"
 #include "app/pill/RestingPill.h"
+#include "app/ui/FloatingFrames.h"
 #include "base/Text.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
@@ -247,15 +248,19 @@ QString MeetingCardController::kindName(Content::Kind kind)
 
 std::optional<QPoint> MeetingCardController::placement(std::optional<qint32> frontmostPid,
     const std::vector<Workspace::WindowInfo>& windows, const PillPlacement::Desktop& desktop,
-    QSize size)
+    QSize size, const std::vector<QRectF>& taken)
 {
     const auto screen = PillPlacement::chooseScreen(
         PillPlacement::screenOfFrontmostWindow(frontmostPid, windows, desktop.screens), desktop);
     if (!screen)
         return std::nullopt;
     const QRectF available = desktop.screens[*screen].available;
-    return QPoint(int(std::lround(available.center().x() - size.width() / 2.0)),
-        int(std::lround(available.top() + available.height() - bottomMargin - size.height())));
+    const QRectF wanted(
+        QPointF(std::round(available.center().x() - size.width() / 2.0),
+            std::round(available.top() + available.height() - bottomMargin - size.height())),
+        QSizeF(size));
+    const QRectF placed = FloatingFrames::clear(wanted, available, taken);
+    return QPoint(int(std::lround(placed.left())), int(std::lround(placed.top())));
 }
 
 int MeetingCardController::secondsLeft(const QDateTime& now, const QDateTime& deadline)
@@ -311,8 +316,8 @@ void MeetingCardController::setContent(std::optional<Content> content)
 void MeetingCardController::place()
 {
     const QSize size(panelWidth, panelHeightOf(m_content ? m_content->kind : Kind::notesOn));
-    if (auto origin
-        = placement(m_desktop->frontmostPid(), m_desktop->windows(), m_desktop->desktop(), size))
+    if (auto origin = placement(m_desktop->frontmostPid(), m_desktop->windows(),
+            m_desktop->desktop(), size, m_panel->takenByOthers()))
         m_panel->moveTo(*origin);
 }
 

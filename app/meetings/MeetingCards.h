@@ -9,11 +9,13 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPoint>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lumavert {
 
@@ -35,6 +37,8 @@ public:
     // On screen above every window, without activating Lumavert.
     virtual void orderFront() = 0;
     virtual void orderOut() = 0;
+    // The frames of our other floating windows on screen, which the card keeps clear of.
+    virtual std::vector<QRectF> takenByOthers() const { return {}; }
 };
 
 // What the controller reads of the desktop, and how its one panel is made.
@@ -131,10 +135,11 @@ public:
     static bool refuses(Content::Kind shown, Content::Kind incoming);
     static int panelHeightOf(Content::Kind kind);
     static QString kindName(Content::Kind kind);
-    // The top-left corner for a panel of `size`; none when no screen can be found.
+    // The top-left corner for a panel of `size`, clear of the frames `taken` by our other
+    // floating windows where the screen has room; none when no screen can be found.
     static std::optional<QPoint> placement(std::optional<qint32> frontmostPid,
         const std::vector<Workspace::WindowInfo>& windows, const PillPlacement::Desktop& desktop,
-        QSize size);
+        QSize size, const std::vector<QRectF>& taken = {});
     // The countdown's whole seconds: a part second counts as one, and none left as 0.
     static int secondsLeft(const QDateTime& now, const QDateTime& deadline);
     // The card's title of an upcoming event.

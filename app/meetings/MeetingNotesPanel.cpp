@@ -3,6 +3,7 @@
 #include "app/meetings/MeetingNotepad.h"
 #include "app/meetings/qml/MeetingsModule.h"
 #include "app/pill/PillWindow.h"
+#include "app/ui/FloatingFrames.h"
 #include "platform/WindowMover.h"
 #include "platform/Workspace.h"
 
@@ -12,6 +13,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QRegion>
 #include <QScreen>
 
 #include <algorithm>
@@ -88,6 +90,34 @@ QRect MeetingNotesPanel::callFrame(const QRect& visible)
         visible.height() };
 }
 
+QRect MeetingNotesPanel::openingFrame(
+    const QRect& visible, const std::optional<QRect>& call, const std::vector<QRect>& own)
+{
+    const QRect atRight = notepadFrame(visible);
+    if (!call || !call->intersects(atRight))
+        return atRight;
+    const auto at = [&visible, &atRight](int left) {
+        QRect frame = atRight;
+        frame.moveLeft(std::clamp(left, visible.left(), visible.right() + 1 - frame.width()));
+        return frame;
+    };
+    std::vector<QRect> places { atRight, at(visible.left()) };
+    QRegion hidden(*call);
+    for (const QRect& window : own) {
+        hidden -= window;
+        places.push_back(at(window.right() + 1 - atRight.width()));
+        places.push_back(at(window.left()));
+    }
+    const auto hides = [&hidden](const QRect& frame) {
+        qint64 area = 0;
+        for (const QRect& piece : hidden.intersected(frame))
+            area += qint64(piece.width()) * piece.height();
+        return area;
+    };
+    return *std::min_element(places.begin(), places.end(),
+        [&](const QRect& a, const QRect& b) { return hides(a) < hides(b); });
+}
+
 void MeetingNotesPanel::setTabModels(QObject* transcript, QObject* summary)
 {
     m_transcript = transcript;
@@ -112,6 +142,8 @@ void MeetingNotesPanel::show()
         return;
     if (m_window->windowState() == Qt::WindowMinimized)
         m_window->setWindowState(Qt::WindowNoState);
+    if (!m_window->isVisible())
+        keepOffTheCall();
     m_window->showWithoutActivating();
     m_notepad.appeared();
 }
@@ -150,8 +182,28 @@ bool MeetingNotesPanel::build()
     m_view = view;
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window->setGeometry(notepadFrame(screen->availableGeometry()));
+    FloatingFrames::add(window.get());
     m_window = std::move(window);
     return true;
+}
+
+void MeetingNotesPanel::keepOffTheCall()
+{
+    const std::optional<qint32> pid = m_call ? m_call->callPid() : std::nullopt;
+    const std::optional<QRect> call = pid && m_mover ? m_mover->frameOf(*pid) : std::nullopt;
+    if (!call || !call->intersects(m_window->geometry()))
+        return;
+    QScreen* screen = screenOf(call);
+    if (!screen)
+        return;
+    std::vector<QRect> own;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        // The main window and its kind: floating ones come and go.
+        if (window != m_window.get() && window->isVisible() && window->type() == Qt::Window
+            && window->windowState() != Qt::WindowMinimized)
+            own.push_back(window->frameGeometry());
+    }
+    setFrame(openingFrame(screen->availableGeometry(), call, own));
 }
 
 QScreen* MeetingNotesPanel::screenOf(const std::optional<QRect>& frame) const

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QQmlEngine;
 class QScreen;
@@ -54,6 +55,11 @@ public:
     static QRect notepadFrame(const QRect& visible);
     // The call window's frame beside it: the rest of the free area, less the gap.
     static QRect callFrame(const QRect& visible);
+    // Where the notepad opens on a screen's free area: at the right edge unless the call's window
+    // is there, else at the left edge; where both would hide some of the call, the place (an
+    // edge, or over one of our own windows `own`) that hides least of what those do not already.
+    static QRect openingFrame(
+        const QRect& visible, const std::optional<QRect>& call, const std::vector<QRect>& own);
 
     // The models of the tabs drawn elsewhere (transcript, summary), handed to the view when it
     // is built; none leaves a plain note in their place.
@@ -82,6 +88,8 @@ private:
     void giveBackFocus();
     QScreen* screenOf(const std::optional<QRect>& frame) const;
     void setFrame(const QRect& frame);
+    // Out of the call's way when it is in the way; a notepad the user moved aside stays.
+    void keepOffTheCall();
 
     MeetingNotepad& m_notepad;
     std::shared_ptr<WindowMover> m_mover;

@@ -2,14 +2,13 @@
 
 #include "app/pill/PillPlacement.h"
 #include "app/ui/X11Windows.h"
+#include "platform/WindowShape.h"
 
 #include <QGuiApplication>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xfixes.h>
-#include <X11/extensions/shapeconst.h>
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +115,15 @@ std::vector<QRect> PillWindow::outline(const std::vector<Shape>& shapes, double 
     return rows;
 }
 
+std::vector<PillWindow::Shape> PillWindow::grown(std::vector<Shape> shapes, double by)
+{
+    for (Shape& shape : shapes) {
+        shape.rect.adjust(-by, -by, by, by);
+        shape.radius += by;
+    }
+    return shapes;
+}
+
 void PillWindow::showEvent(QShowEvent* event)
 {
     // Before the map request: a window manager reads these when it takes the window on, and
@@ -125,31 +133,36 @@ void PillWindow::showEvent(QShowEvent* event)
     if (X11Windows::display())
         m_composited = X11Windows::compositorRuns();
     applyOutline();
+    m_shadowRestated = false;
     QQuickWindow::showEvent(event);
     if (X11Windows::display() && !flags().testFlag(Qt::X11BypassWindowManagerHint))
         X11Windows::restateFloatingOnceMapped(this);
 }
 
+void PillWindow::exposeEvent(QExposeEvent* event)
+{
+    QQuickWindow::exposeEvent(event);
+    // A compositor may have made the frame's shadow while the frame was configured before its
+    // map, not yet knowing it was translucent (xcompmgr); it drops that shadow when the window's
+    // opacity is stated once the frame is on screen.
+    if (isExposed() && !m_shadowRestated && m_composited) {
+        m_shadowRestated = true;
+        if (handle())
+            WindowShape::current()->refuseShadow(winId());
+    }
+}
+
 void PillWindow::applyOutline()
 {
-    Display* display = X11Windows::display();
-    if (!display || !handle())
+    if (!handle())
         return;
-    const ::Window window = ::Window(winId());
     // A window whose view has not said what it draws yet is left whole.
-    if (m_composited || !m_shapesGiven) {
-        XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, None);
-    } else {
-        std::vector<XRectangle> rects;
-        for (const QRect& row : outline(m_shapes, devicePixelRatio()))
-            rects.push_back(
-                { short(row.x()), short(row.y()), static_cast<unsigned short>(row.width()),
-                    static_cast<unsigned short>(row.height()) });
-        const XserverRegion region = XFixesCreateRegion(display, rects.data(), int(rects.size()));
-        XFixesSetWindowShapeRegion(display, window, ShapeBounding, 0, 0, region);
-        XFixesDestroyRegion(display, region);
+    if (!m_shapesGiven) {
+        WindowShape::current()->set(winId(), WindowShape::Kind::bounding, std::nullopt);
+        return;
     }
-    XFlush(display);
+    WindowShape::current()->set(winId(), WindowShape::Kind::bounding,
+        outline(m_composited ? grown(m_shapes, softEdge) : m_shapes, devicePixelRatio()));
 }
 
 void PillWindow::applyWindowHints()
@@ -165,31 +178,30 @@ void PillWindow::applyWindowHints()
     // A window typed into keeps the hint, so that a click in it focuses it.
     X11Windows::setTakesFocus(display, window, m_input == Input::onClick);
     XFlush(display);
+    // It draws its own soft edge; a compositor's shadow would fill its clear box.
+    WindowShape::current()->refuseShadow(window);
 }
 
 void PillWindow::applyInputRegion()
 {
-    Display* display = X11Windows::display();
-    if (!display || !handle())
+    if (!handle())
         return;
+    const std::shared_ptr<WindowShape> shape = WindowShape::current();
     if (m_input == Input::onClick && m_inputRect.isEmpty()) {
-        XFixesSetWindowShapeRegion(display, ::Window(winId()), ShapeInput, 0, 0, None);
-        XFlush(display);
+        shape->set(winId(), WindowShape::Kind::input, std::nullopt);
         return;
     }
     const double ratio = devicePixelRatio();
-    std::vector<XRectangle> rects;
+    std::vector<QRect> region;
     if (!m_inputRect.isEmpty()) {
-        const double left = std::floor(m_inputRect.left() * ratio);
-        const double top = std::floor(m_inputRect.top() * ratio);
-        rects.push_back({ short(left), short(top),
-            static_cast<unsigned short>(std::ceil(m_inputRect.right() * ratio) - left),
-            static_cast<unsigned short>(std::ceil(m_inputRect.bottom() * ratio) - top) });
+        const QPoint topLeft(int(std::floor(m_inputRect.left() * ratio)),
+            int(std::floor(m_inputRect.top() * ratio)));
+        const QPoint bottomRight(int(std::ceil(m_inputRect.right() * ratio)),
+            int(std::ceil(m_inputRect.bottom() * ratio)));
+        region.emplace_back(
+            topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
     }
-    const XserverRegion region = XFixesCreateRegion(display, rects.data(), int(rects.size()));
-    XFixesSetWindowShapeRegion(display, ::Window(winId()), ShapeInput, 0, 0, region);
-    XFixesDestroyRegion(display, region);
-    XFlush(display);
+    shape->set(winId(), WindowShape::Kind::input, region);
 }
 
 } // namespace lumavert

@@ -47,17 +47,23 @@ public:
     void setPanelSize(QSize size);
 
     // Where no compositor blends the clear pixels with what lies below, X paints them black:
-    // the window is then cut to the pieces the pill draws.
+    // the window is then cut to the pieces the pill draws. Where one does, the window is cut to
+    // them with their soft edge around, so a compositor that shadows every window shadows only
+    // that, not the whole clear box.
     void setDrawnShapes(std::vector<Shape> shapes);
     const std::vector<Shape>& drawnShapes() const { return m_shapes; }
     // The pixel rows that make up the shapes, in device pixels: what the window is cut to.
     static std::vector<QRect> outline(const std::vector<Shape>& shapes, double ratio);
+    // How far past its pieces the pill's glow and shadow reach where a compositor blends them.
+    static constexpr double softEdge = 28;
+    static std::vector<Shape> grown(std::vector<Shape> shapes, double by);
 
 signals:
     void inputRectChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
 
 private:
     void applyWindowHints();
@@ -70,6 +76,8 @@ private:
     bool m_shapesGiven = false;
     // Whether a compositor ran when the window was last shown.
     bool m_composited = true;
+    // Whether the shadow was refused again since the window was last shown.
+    bool m_shadowRestated = false;
 };
 
 } // namespace lumavert

@@ -32,6 +32,7 @@
 #include "app/shell/VoiceMessageWiring.h"
 #include "app/shell/WritingToolsWiring.h"
 #include "app/transcribe/TranscribeNavigator.h"
+#include "app/transcribe/VoiceMessagePanelController.h"
 #include "app/ui/PanelEngine.h"
 #include "app/ui/StartupTrace.h"
 #include "app/ui/Typography.h"
@@ -423,6 +424,13 @@ void AppDelegate::applicationDidFinishLaunching()
 
     m_transcribe->wireVoiceMessages({ m_dictation, m_voiceEntries, m_library->previousApp(),
         &m_ask->panel(), &m_writingTools->controller() });
+    if (VoiceMessageWiring* voice = voiceMessages()) {
+        connect(&voice->panel(), &VoiceMessagePanelController::escapeClaimChanged, this,
+            &AppDelegate::updateWindowEscape);
+        if (m_dictation)
+            connect(m_dictation, &DictationController::windowEscapePressed, &voice->panel(),
+                &VoiceMessagePanelController::escapePressed);
+    }
     StartupTrace::mark("ask");
     m_library->wireQuickDraft(m_lastPaste, m_shortcuts, statusItem(), m_panelEngine.get());
     addPages();
@@ -549,7 +557,9 @@ void AppDelegate::updateWindowEscape()
     if (!m_dictation)
         return;
     const bool asked = m_ask && m_ask->ask().escapeClaimed();
-    m_dictation->setWindowWantsEscape(m_meetingsWiring->tourRunning() || asked);
+    VoiceMessageWiring* voice = voiceMessages();
+    const bool voicePanel = voice && voice->panel().claimsEscape();
+    m_dictation->setWindowWantsEscape(m_meetingsWiring->tourRunning() || asked || voicePanel);
 }
 
 UpdatePrompt::Activity AppDelegate::activity() const

@@ -86,6 +86,7 @@
 #include "platform/TextSelection.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowMover.h"
+#include "platform/WindowShape.h"
 #include "platform/WindowTree.h"
 #include "platform/Workspace.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -120,6 +121,7 @@
 #include "platform/linux/TesseractTextRecognizer.h"
 #include "platform/linux/X11KeyboardGrab.h"
 #include "platform/linux/X11WindowMover.h"
+#include "platform/linux/X11WindowShape.h"
 #include "platform/linux/XTestKeySynthesizer.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/linux/XdgInstalledApplications.h"
@@ -331,6 +333,7 @@ void AppServices::installBackends()
     // grab: the seams' defaults refuse and see none.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         WindowMover::install(std::make_shared<X11WindowMover>());
+        WindowShape::install(std::make_shared<X11WindowShape>());
         // What the desktop has of secure keyboard entry.
         KeyboardGrab::install(std::make_shared<X11KeyboardGrab>());
     }

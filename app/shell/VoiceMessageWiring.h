@@ -61,6 +61,7 @@ public:
 
     VoiceMessageController& controller() { return *m_controller; }
     TranscribeWork& work() { return *m_work; }
+    VoiceMessagePanelController& panel() { return *m_panel; }
 
     // Takes the application the user is in now, for the voice messages of files being opened;
     // empty when there is none.

@@ -3,6 +3,7 @@
 #include "app/ask/AskPanelWindow.h"
 #include "app/transcribe/VoiceMessagePanelModel.h"
 #include "app/transcribe/qml/TranscribeModule.h"
+#include "app/ui/FloatingFrames.h"
 #include "app/ui/X11Windows.h"
 #include "base/Log.h"
 
@@ -39,6 +40,10 @@ public:
         return std::nullopt;
     }
     bool composited() const override { return X11Windows::compositorRuns(); }
+    std::vector<QRectF> takenBesides(const QWindow* panel) const override
+    {
+        return FloatingFrames::takenBesides(panel);
+    }
 };
 
 } // namespace
@@ -81,6 +86,7 @@ void VoiceMessagePanelController::show()
     place();
     m_window->show();
     m_window->raise();
+    claimEscape(true);
 }
 
 void VoiceMessagePanelController::place()
@@ -95,7 +101,8 @@ void VoiceMessagePanelController::place()
         emit cardHeightChanged();
     }
     const double grown = margin();
-    const QRectF frame = placed.card.adjusted(-grown, -grown, grown, grown);
+    const QRectF frame = FloatingFrames::clear(placed.card.adjusted(-grown, -grown, grown, grown),
+        area.adjusted(-grown, -grown, grown, grown), m_desktop->takenBesides(m_window));
     m_window->setGeometry(frame.toAlignedRect());
     if (m_view)
         m_view->setSize(m_window->size());
@@ -105,6 +112,21 @@ void VoiceMessagePanelController::orderOut()
 {
     if (m_window)
         m_window->hide();
+    claimEscape(false);
+}
+
+void VoiceMessagePanelController::escapePressed()
+{
+    if (isVisible())
+        m_model.close();
+}
+
+void VoiceMessagePanelController::claimEscape(bool claimed)
+{
+    if (m_claimsEscape == claimed)
+        return;
+    m_claimsEscape = claimed;
+    emit escapeClaimChanged(claimed);
 }
 
 void VoiceMessagePanelController::makeKey()
@@ -165,6 +187,7 @@ bool VoiceMessagePanelController::makePanel()
     view->setParentItem(window->contentItem());
     m_window = window;
     m_view = view;
+    FloatingFrames::add(window);
     return true;
 }
 

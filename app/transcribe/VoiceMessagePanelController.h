@@ -40,6 +40,8 @@ public:
         virtual QPointF pointer() const = 0;
         virtual std::optional<QRectF> primaryArea() const = 0;
         virtual bool composited() const = 0;
+        // The frames of our other floating windows on screen, which the panel keeps clear of.
+        virtual std::vector<QRectF> takenBesides(const QWindow* /*panel*/) const { return {}; }
         // Qt's screens and cursor, and whether a compositing manager runs.
         static std::unique_ptr<Desktop> live();
     };
@@ -68,14 +70,20 @@ public:
     double cardHeight() const { return m_cardHeight; }
     double margin() const;
 
+    // While the panel is on screen an unmodified Escape closes it, wherever the focus is.
+    bool claimsEscape() const { return m_claimsEscape; }
+    void escapePressed();
+
 signals:
     void cardHeightChanged();
+    void escapeClaimChanged(bool claimed);
     // Before every showing.
     void aboutToShow();
 
 private:
     bool makePanel();
     void reportHeights(double scrollHeight, double footerHeight);
+    void claimEscape(bool claimed);
 
     VoiceMessagePanelModel& m_model;
     std::unique_ptr<Desktop> m_desktop;
@@ -84,6 +92,7 @@ private:
     QPointer<QQuickItem> m_view;
     double m_contentHeight = 220;
     double m_cardHeight = 180;
+    bool m_claimsEscape = false;
 };
 
 } // namespace lumavert

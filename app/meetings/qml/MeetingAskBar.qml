@@ -24,6 +24,9 @@ Item {
     // The seconds of a cited time the user picked.
     signal jump(real seconds)
 
+    // The closed field's own height, without the suggestions that come over it.
+    readonly property real restingHeight: capsule.height
+
     objectName: "meetingAskBar"
     implicitHeight: opened ? card.height : closed.height
     height: implicitHeight
@@ -139,6 +142,7 @@ Item {
         }
 
         Item {
+            id: capsule
             objectName: "askCapsule"
             width: parent.width
             height: 48

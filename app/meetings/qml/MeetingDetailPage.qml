@@ -21,6 +21,8 @@ Item {
     readonly property bool askOpen: !!(detail && detail.ask && detail.ask.open)
     // An import is asked about once its finished look shows.
     readonly property bool canAsk: !!(detail && detail.canAsk) && finishedShown
+    // The band at the bottom the closed ask bar floats in, with a gap above it.
+    readonly property real askBand: askBar.restingHeight + askBar.anchors.bottomMargin + 12
     readonly property bool showsCloseHint: !!(detail && detail.longImport) && !finishedShown
     signal back()
 
@@ -39,10 +41,12 @@ Item {
         id: scroller
         objectName: "detailScroller"
         anchors.fill: parent
+        // The page ends above the closed ask bar, so no line of the notes is ever under it.
+        anchors.bottomMargin: page.canAsk ? page.askBand : 0
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         contentWidth: width
-        contentHeight: column.implicitHeight + 80 + (page.canAsk ? 72 : 0)
+        contentHeight: column.implicitHeight + 80
         Controls.ScrollBar.vertical: Controls.ScrollBar {}
 
         Column {
@@ -485,14 +489,14 @@ Item {
         }
     }
 
-    // The page's end fades out under the ask bar; it takes no clicks.
+    // The page's end fades out into the ask bar's band; it takes no clicks.
     Rectangle {
         objectName: "bottomFade"
         visible: page.canAsk
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 96
+        height: page.askBand + 16
         gradient: Gradient {
             GradientStop {
                 position: 0

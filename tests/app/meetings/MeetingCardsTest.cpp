@@ -27,6 +27,7 @@ struct FakePanel final : MeetingCardPanel
     QSize size;
     std::optional<QPoint> position;
     int fronts = 0;
+    std::vector<QRectF> others;
 
     bool isVisible() const override { return visible; }
     void setPanelSize(QSize s) override { size = s; }
@@ -37,6 +38,7 @@ struct FakePanel final : MeetingCardPanel
         ++fronts;
     }
     void orderOut() override { visible = false; }
+    std::vector<QRectF> takenByOthers() const override { return others; }
 };
 
 // Two screens side by side, the second with a panel at its top; the mouse on the first.
@@ -294,6 +296,42 @@ TEST_F(MeetingCardsTest, NoCardLiesOnTheOpenMeetingIsland)
         const double cardBottom
             = desktop->panel->position->y() + desktop->panel->size.height() - 11;
         EXPECT_LT(cardBottom, islandTop) << MeetingCardController::kindName(kind).toStdString();
+    }
+}
+
+// An offer that comes while our other floating windows are open opens beside them, never over
+// them, and still inside the screen's free area and above the island.
+TEST_F(MeetingCardsTest, ACardOpensClearOfOurOtherFloatingWindows)
+{
+    const QRectF area(0, 0, 1920, 1040);
+    const QPoint home(960 - 280, 1040 - 100 - 176);
+    // The voice-message panel's window: 600 wide at the bottom centre, 64 + 30 above the bottom.
+    const auto voicePanel = [](double cardHeight) {
+        return QRectF(960 - 300, 1040 - 64 + 30 - cardHeight - 60, 600, cardHeight + 60);
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<QRectF> others;
+    } cases[] = {
+        { "a short voice-message panel", { voicePanel(180) } },
+        { "a voice-message panel 70 % of the screen tall", { voicePanel(728) } },
+        { "the notepad at the right edge and the voice-message panel",
+            { QRectF(1344, 0, 576, 1040), voicePanel(300) } },
+    };
+    card->show(Content::suggestion(QStringLiteral("Zoom")), std::nullopt);
+    ASSERT_TRUE(desktop->panel->position);
+    EXPECT_EQ(*desktop->panel->position, home) << "nothing else open";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop->panel->others = c.others;
+        card->hide();
+        card->show(Content::suggestion(QStringLiteral("Zoom")), std::nullopt);
+        const QRectF frame(QPointF(*desktop->panel->position), QSizeF(desktop->panel->size));
+        for (const QRectF& other : c.others)
+            EXPECT_FALSE(frame.intersects(other)) << "over " << other.x() << "," << other.y();
+        EXPECT_TRUE(area.contains(frame));
+        EXPECT_LT(frame.bottom() - 11, 1040 - 12 - 24 - 66) << "on the island";
     }
 }
 

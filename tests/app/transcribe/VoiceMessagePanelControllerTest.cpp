@@ -29,6 +29,9 @@ public:
     QPointF pointer() const override { return m_pointer; }
     std::optional<QRectF> primaryArea() const override { return QRectF(0, 0, 1920, 1040); }
     bool composited() const override { return m_composited; }
+    std::vector<QRectF> takenBesides(const QWindow*) const override { return taken; }
+
+    std::vector<QRectF> taken;
 
 private:
     QPointF& m_pointer;
@@ -41,8 +44,9 @@ protected:
     std::unique_ptr<VoiceMessagePanelController> make(bool composited)
     {
         sharedStore();
-        return std::make_unique<VoiceMessagePanelController>(
-            model, std::make_unique<FakePanelDesktop>(pointer, composited));
+        auto owned = std::make_unique<FakePanelDesktop>(pointer, composited);
+        desktop = owned.get();
+        return std::make_unique<VoiceMessagePanelController>(model, std::move(owned));
     }
     static void spin()
     {
@@ -52,6 +56,7 @@ protected:
 
     QPointF pointer { 2500, 300 };
     VoiceMessagePanelModel model;
+    FakePanelDesktop* desktop = nullptr;
 };
 
 TEST_F(VoiceMessagePanelControllerTest, ShowsOneWindowAtTheBottomCentreOfThePointersScreen)
@@ -100,6 +105,51 @@ TEST_F(VoiceMessagePanelControllerTest, ContentHeightsResizeTheCardWithinItsBoun
     model.reportHeights(0, 0);
     EXPECT_DOUBLE_EQ(panel->cardHeight(), 180);
     EXPECT_EQ(panel->panel()->height(), 240);
+}
+
+// A meeting card already up at the bottom centre keeps its place: the panel opens above it, and
+// when the panel grows past it, beside it.
+TEST_F(VoiceMessagePanelControllerTest, OpensClearOfOurOtherFloatingWindows)
+{
+    pointer = QPointF(100, 100);
+    const QRectF meetingCard(960 - 280, 1040 - 100 - 176, 560, 176);
+    auto panel = make(true);
+    desktop->taken = { meetingCard };
+    panel->show();
+    const QRectF window(panel->panel()->geometry());
+    EXPECT_FALSE(window.intersects(meetingCard));
+    EXPECT_EQ(window.bottom(), meetingCard.top() - 8) << "just above the card";
+
+    model.reportHeights(600, 90);
+    const QRectF grown(panel->panel()->geometry());
+    EXPECT_FALSE(grown.intersects(meetingCard));
+    EXPECT_TRUE(QRectF(0, 0, 1920, 1040).adjusted(-30, -30, 30, 30).contains(grown));
+}
+
+// The panel is shown without the focus, so Escape reaches it only through the claim: held while
+// it is on screen, and a press closes only a panel that is there.
+TEST_F(VoiceMessagePanelControllerTest, EscapeClosesThePanelOnlyWhileItIsOnScreen)
+{
+    auto panel = make(true);
+    std::vector<bool> claims;
+    QObject::connect(panel.get(), &VoiceMessagePanelController::escapeClaimChanged,
+        [&claims](bool claimed) { claims.push_back(claimed); });
+    int closes = 0;
+    QObject::connect(&model, &VoiceMessagePanelModel::closeRequested, [&closes] { ++closes; });
+
+    panel->escapePressed();
+    EXPECT_EQ(closes, 0) << "before any showing";
+    panel->show();
+    EXPECT_TRUE(panel->claimsEscape());
+    panel->escapePressed();
+    EXPECT_EQ(closes, 1);
+    panel->orderOut();
+    EXPECT_FALSE(panel->claimsEscape());
+    panel->escapePressed();
+    EXPECT_EQ(closes, 1) << "hidden";
+    panel->show();
+    panel->show();
+    EXPECT_EQ(claims, (std::vector<bool> { true, false, true }));
 }
 
 TEST_F(VoiceMessagePanelControllerTest, WithoutACompositorTheWindowIsTheCard)

@@ -5,6 +5,7 @@
 #include "tests/core/cloud/GeminiTestSupport.h"
 #include "tests/support/FakeMeetingModel.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XTestKey.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 namespace lumavert::test {
 namespace {
@@ -156,6 +159,16 @@ TEST_F(ImportWholeTest, AVoiceNoteOpenedFromTheFileManagerShowsItsTranscript)
             EXPECT_FALSE(FakeMeetingModel::promptOf(request).contains(QStringLiteral("Translate")))
                 << FakeMeetingModel::promptOf(request).left(200).toStdString();
         screenshot(QStringLiteral("voice-note-opened-") + mode);
+        // The panel is shown without the focus, over another application: Escape still
+        // closes it.
+        {
+            XTestKey escape(XK_Escape);
+            escape.set(true);
+            escape.set(false);
+        }
+        EXPECT_TRUE(spinUntil(
+            [&] { return !tree.windows().contains(QStringLiteral("Voice message")); }, 10000))
+            << "Escape left the panel open";
         const MeetingStore store(m_home->dataRoot() + QStringLiteral("/meetings"));
         bool listed = false;
         for (const Meeting& meeting : store.loadAll())

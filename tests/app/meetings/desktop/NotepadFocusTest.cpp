@@ -223,5 +223,41 @@ TEST_F(NotepadFocusTest, SplitScreenPutsTheCallWindowBesideTheNotepad)
     EXPECT_EQ(panel->placeBesideCall(), MeetingNotesPanel::noCallSentence);
 }
 
+// The notepad covered the call window that stood at the right edge: it opens at the edge the
+// call leaves free, and the call stays in full view.
+TEST_F(NotepadFocusTest, TheNotepadOpensBesideTheCallWindowNotOverIt)
+{
+    test::DesktopField callApp(test::DesktopField::Kind::gtk);
+    ASSERT_TRUE(callApp.isReady());
+    unsigned long callWindow = 0;
+    ASSERT_TRUE(waitFor([&] { return (callWindow = windowOf(qint32(callApp.pid()))) != 0; }));
+    settle(500);
+    call->pid = qint32(callApp.pid());
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect rightHalf(
+        free.center().x(), free.top(), free.right() - free.center().x(), free.height() - 40);
+    X11WindowMover mover;
+    ASSERT_EQ(mover.place(*call->pid, rightHalf), WindowMover::Outcome::moved);
+    QRect callFrame;
+    ASSERT_TRUE(waitFor([&] {
+        callFrame = frameOf(callWindow);
+        return callFrame.left() >= rightHalf.left() - 2 && callFrame.width() > 100;
+    })) << "the call window never moved to the right half";
+
+    panel->show();
+    ASSERT_TRUE(
+        waitFor([&] { return panel->window() && probe.isViewable(panel->window()->winId()); }));
+    settle(500);
+    const QRect pad = frameOf(panel->window()->winId());
+    EXPECT_FALSE(pad.intersects(frameOf(callWindow)))
+        << "the notepad at " << pad.x() << ".." << pad.right() << ", the call at " << callFrame.x()
+        << ".." << callFrame.right();
+    EXPECT_EQ(pad.left(), free.left()) << "at the free edge";
+    if (const QByteArray folder = qgetenv("LUMAVERT_SCREENSHOT_DIR"); !folder.isEmpty())
+        QProcess::execute(QStringLiteral("import"),
+            { QStringLiteral("-window"), QStringLiteral("root"),
+                QString::fromLocal8Bit(folder) + QStringLiteral("/notepad-beside-call.png") });
+}
+
 } // namespace
 } // namespace lumavert

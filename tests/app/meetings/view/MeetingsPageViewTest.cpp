@@ -1076,6 +1076,98 @@ TEST_F(MeetingsPageViewTest, TheDetailPageDimsUnderTheAskPanelFadesItsEndAndHint
     }
 }
 
+// The floating "Ask about this meeting…" bar lies over the page's end: the first Decisions line
+// is never under it, wherever the page is scrolled and however tall the window; under the rename
+// sheet the bar dims with the rest of the page.
+TEST_F(MeetingsPageViewTest, TheAskBarCoversNoDecisionAndDimsUnderTheRenameSheet)
+{
+    auto threads = std::make_shared<MeetingAskThreads>(*store);
+    auto answering = std::make_shared<test::FakeAnswering>(clock);
+    const Meeting meeting = store->load(planId).value();
+    const auto findText = [](QQuickItem* root, const QString& text) {
+        std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* item) -> QQuickItem* {
+            if (item->isVisible() && item->property("text").toString() == text)
+                return item;
+            for (QQuickItem* child : item->childItems()) {
+                if (QQuickItem* found = walk(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return root ? walk(root) : nullptr;
+    };
+    const auto inWindow = [](QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    const struct
+    {
+        AppearanceMode look;
+        int height;
+    } cases[] = {
+        { AppearanceMode::light, 760 },
+        { AppearanceMode::light, 560 },
+        { AppearanceMode::dark, 640 },
+        { AppearanceMode::dark, 480 },
+    };
+    for (const auto& c : cases) {
+        sharedStore().setAppearance(c.look);
+        const QString suffix
+            = AppearanceModes::rawValue(c.look) + QLatin1Char('-') + QString::number(c.height);
+        SCOPED_TRACE(suffix.toStdString());
+        MeetingDetailModel::Services services;
+        services.store = store;
+        services.actions = actions.get();
+        services.clock = &clock;
+        services.defaults = UserDefaults::standard();
+        services.asks = { threads, answering, &clock };
+        MeetingDetailModel detail(meeting, services);
+        detail.markNamesLater();
+        auto h = QmlHarness(
+            [](QQmlEngine& engine) { MeetingsModule::prepare(engine); }, QSize(960, c.height));
+        h.engine().rootContext()->setContextProperty(QStringLiteral("meetingDetail"), &detail);
+        QQuickItem* root = h.load(
+            QStringLiteral("import QtQuick\nimport Lumavert.Ui\nimport Lumavert.Meetings\n"
+                           "Rectangle {\n"
+                           "  width: 960; height: %1; color: Tokens.canvas\n"
+                           "  MeetingDetailPage { anchors.fill: parent; detail: meetingDetail }\n"
+                           "}\n")
+                .arg(c.height)
+                .toUtf8());
+        ASSERT_TRUE(root) << QmlHarness::messages().join('\n').toStdString();
+        ASSERT_TRUE(h.waitForBehaviors());
+        QQuickItem* scroller = h.find(QStringLiteral("detailScroller"));
+        QQuickItem* bar = h.find(QStringLiteral("detailAskBar"));
+        ASSERT_TRUE(scroller && bar && bar->isVisible());
+        QQuickItem* decision
+            = findText(h.find(QStringLiteral("decisionsSection")), meeting.decisions->front());
+        ASSERT_TRUE(decision);
+        const QRectF viewport = inWindow(scroller);
+        const double end
+            = std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height());
+        for (double y = 0; y <= end + 10; y += 10) {
+            scroller->setProperty("contentY", std::min(y, end));
+            h.settle();
+            const QRectF line = inWindow(decision);
+            if (line.intersects(viewport)) {
+                EXPECT_FALSE(line.intersected(viewport).intersects(inWindow(bar)))
+                    << "scrolled to " << scroller->property("contentY").toDouble()
+                    << ": the line at " << line.y() << " under the bar at " << inWindow(bar).y();
+            }
+        }
+        save(h, "ask-bar-" + suffix);
+
+        const QPoint onBar = inWindow(bar).center().toPoint() + QPoint(-120, 0);
+        const int before = qGray(h.grab().pixel(onBar));
+        detail.beginRename(QStringLiteral("Speaker 1"));
+        ASSERT_TRUE(h.waitForBehaviors());
+        EXPECT_LT(qGray(h.grab().pixel(onBar)), before - 12) << "the bar under the sheet";
+        save(h, "ask-bar-renaming-" + suffix);
+        detail.cancelRename();
+        h.settle();
+        expectNoWarnings();
+    }
+}
+
 // Notes that arrive on screen come in one section after the other, in the notes' order, the tab
 // picker first; otherwise every section shows at once.
 TEST_F(MeetingsPageViewTest, ArrivingNotesRiseInSectionBySectionAndOtherwiseShowAtOnce)

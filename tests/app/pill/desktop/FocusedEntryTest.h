@@ -2,6 +2,8 @@
 
 // Include last: it brings Xlib, whose macros Qt and GoogleTest must not see.
 
+#include "platform/WindowShape.h"
+#include "platform/linux/X11WindowShape.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/WindowManager.h"
 
@@ -48,6 +50,8 @@ protected:
     static void SetUpTestSuite()
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // The windows' shapes as the application sets them.
+        WindowShape::install(std::make_shared<X11WindowShape>());
         // One window manager for the suite: a new one would have to take over from the last.
         if (hasDesktopSession())
             windowManager = new WindowManager;

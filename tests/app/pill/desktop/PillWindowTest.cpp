@@ -1,5 +1,6 @@
 #include "app/pill/PillHUDController.h"
 #include "app/pill/qml/PillContent.h"
+#include "app/ui/LumavertThemeStore.h"
 #include "platform/linux/X11Workspace.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/WindowManager.h"
@@ -12,6 +13,7 @@
 #include <QRegion>
 #include <QSGRendererInterface>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +263,98 @@ TEST_F(PillWindowTest, WithoutACompositorTheBarShowsAgainAfterADictation)
     }
     controller.model().setState(PillState::idleDot());
     EXPECT_TRUE(barOnScreen()) << "after a dictation";
+}
+
+// A compositor that draws a shadow under every window (xcompmgr -c) shadowed the pill's whole
+// clear 820 × 160 box, a dark band over the bottom of the screen. The window is only what the
+// pill draws, and the clear rest of the box shows the desktop beneath as it is, at rest, while
+// a dictation shows and after it.
+TEST_F(PillWindowTest, UnderAShadowingCompositorTheClearBoxShowsTheDesktopBeneath)
+{
+    Display* x = probe.display();
+    const Atom selection = XInternAtom(
+        x, ("_NET_WM_CM_S" + QByteArray::number(DefaultScreen(x))).constData(), False);
+    if (XGetSelectionOwner(x, selection) != None)
+        GTEST_SKIP() << "a compositor runs already";
+    if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
+        GTEST_SKIP() << "xcompmgr is not installed";
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), { QStringLiteral("-c") });
+    ASSERT_TRUE(compositor.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return XGetSelectionOwner(x, selection) != None; }));
+    const auto pixel = [&](QPoint at) {
+        XImage* image = XGetImage(x, probe.root(), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return QColor();
+        const unsigned long value = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6
+            && std::abs(a.blue() - b.blue()) <= 6;
+    };
+    {
+        PillHUDController controller(std::make_shared<X11Workspace>());
+        controller.setContentFactory(
+            [](PillWindow& window, PillModel& model) { PillContent::fill(window, model); });
+        controller.reposition();
+        controller.orderFront();
+        PillWindow* panel = controller.panel();
+        ASSERT_TRUE(waitFor([&] { return probe.isViewable(panel->winId()); }));
+        const struct
+        {
+            const char* name;
+            AppearanceMode look;
+            PillState state;
+        } states[] = {
+            { "at rest", AppearanceMode::light, PillState::idleDot() },
+            { "listening", AppearanceMode::light, PillState::listening(false) },
+            { "working", AppearanceMode::light, PillState::processing() },
+            { "at rest again", AppearanceMode::light, PillState::idleDot() },
+            { "listening-dark", AppearanceMode::dark, PillState::listening(false) },
+            { "at rest-dark", AppearanceMode::dark, PillState::idleDot() },
+        };
+        for (const auto& step : states) {
+            SCOPED_TRACE(step.name);
+            LumavertThemeStore::shared().setAppearance(step.look);
+            controller.model().setState(step.state);
+            settle(1000);
+            int count = 0;
+            int ordering = 0;
+            XRectangle* rects
+                = XShapeGetRectangles(x, panel->winId(), ShapeBounding, &count, &ordering);
+            QRegion outline;
+            for (int i = 0; i < count; ++i)
+                outline += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+            if (rects)
+                XFree(rects);
+            ASSERT_FALSE(panel->drawnShapes().empty());
+            const QPoint drawn = panel->drawnShapes().front().rect.center().toPoint();
+            EXPECT_TRUE(outline.contains(drawn)) << "what the pill draws";
+            if (const QByteArray folder = qgetenv("LUMAVERT_SCREENSHOT_DIR"); !folder.isEmpty())
+                QProcess::execute(QStringLiteral("import"),
+                    { QStringLiteral("-window"), QStringLiteral("root"),
+                        QStringLiteral("%1/pill-xcompmgr-c-%2.png")
+                            .arg(QString::fromLocal8Bit(folder),
+                                QString::fromLatin1(step.name).replace(
+                                    QLatin1Char(' '), QLatin1Char('-'))) });
+            const QPoint origin = probe.position(panel->winId());
+            // The box's top corners, far from anything drawn, and the desktop well left of it.
+            for (const QPoint corner : { QPoint(3, 3), QPoint(816, 3) }) {
+                EXPECT_FALSE(outline.contains(corner));
+                const QColor beneath = pixel(QPoint(20, origin.y() + corner.y()));
+                const QColor shown = pixel(origin + corner);
+                EXPECT_TRUE(near(shown, beneath))
+                    << "shown " << shown.name().toStdString() << " over the desktop's "
+                    << beneath.name().toStdString();
+            }
+        }
+    }
+    LumavertThemeStore::shared().setAppearance(AppearanceMode::system);
+    compositor.terminate();
+    compositor.waitForFinished(5000);
+    EXPECT_TRUE(waitFor([&] { return XGetSelectionOwner(x, selection) == None; }));
 }
 
 // The window manager's own word on what it supports, stood in for on the bare display: only one

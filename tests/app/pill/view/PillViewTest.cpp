@@ -10,6 +10,7 @@
 #include "app/ui/Tokens.h"
 #include "core/foundation/NotificationCenter.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeWindowShape.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -473,6 +474,13 @@ TEST_F(PillViewTest, AnErrorShakesAndEndsWhereItBegan)
 class RestingPillViewTest : public PillViewTest
 {
 protected:
+    void TearDown() override
+    {
+        PillViewTest::TearDown();
+        WindowShape::install({});
+    }
+
+    std::shared_ptr<FakeWindowShape> shapes = std::make_shared<FakeWindowShape>();
     PillWindow window;
     bool recording = false;
     bool keyUnavailable = false;
@@ -481,6 +489,7 @@ protected:
     void SetUp() override
     {
         PillViewTest::SetUp();
+        WindowShape::install(shapes);
         content = PillContent::fill(window, model, clock, [this] {
             RestingPill::Inputs inputs;
             inputs.meetingRecording = recording;
