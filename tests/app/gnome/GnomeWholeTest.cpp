@@ -20,6 +20,7 @@ constexpr int leftShift = 42;
 constexpr int leftMeta = 125;
 constexpr int keyEscape = 1;
 constexpr int keyReturn = 28;
+constexpr int keyTab = 15;
 constexpr int keyD = 32;
 constexpr int keyW = 17;
 constexpr int keyA = 30;
@@ -346,6 +347,138 @@ TEST_F(GnomeCommandsTest, TheAskCommandPressedTwiceSendsTheSpokenRequestToTheAge
     EXPECT_TRUE(app->quit());
     m_app = nullptr;
 }
+
+// The settings on GNOME, over a native Wayland GTK 3 entry: what they say of the talk key, and
+// the desktop's screenshot question asked from them.
+class GnomeSettingsTest : public GnomeSessionTest
+{
+protected:
+    WaylandTarget target() const override { return { "gtk3", DesktopField::Kind::gtk }; }
+
+    // The settings opened at `anchor`, as a link from elsewhere opens them; the names of what
+    // they show.
+    QStringList openSettings(AppAccessibleTree& tree, const QString& anchor, const QString& wanted)
+    {
+        EXPECT_TRUE(openLink(QStringLiteral("lumavertmac://settings/") + anchor));
+        EXPECT_TRUE(tree.waitForWindow(kSettings, 20000)) << m_app->log().toStdString();
+        QStringList names;
+        spinUntil(
+            [&] {
+                names = namesIn(tree);
+                return names.contains(wanted);
+            },
+            20000);
+        return names;
+    }
+
+    static QStringList namesIn(AppAccessibleTree& tree)
+    {
+        QStringList names;
+        for (const AccessibleNode& node : tree.walk(kSettings))
+            names << node.name;
+        return names;
+    }
+
+    static inline const QString kSettings = QStringLiteral("Lumavert Settings");
+};
+
+// Where no held key is heard, the talk key's note says so and names the three commands a
+// custom shortcut runs.
+TEST_F(GnomeSettingsTest, TheTalkKeyNoteNamesTheCommandsForCustomShortcuts)
+{
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    m_app = app.get();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    const QString lead = QStringLiteral("This desktop lets no app hear a held key.");
+    QStringList names = openSettings(tree, QStringLiteral("dictation"), QString());
+    QString note;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const QString& name : namesIn(tree))
+                if (name.startsWith(lead))
+                    note = name;
+            return !note.isEmpty();
+        },
+        20000))
+        << shown(tree);
+    for (const char* command :
+        { "lumavert --toggle-hands-free", "lumavert --writing-tools", "lumavert --toggle-ask" })
+        EXPECT_TRUE(note.contains(QLatin1String(command))) << note.toStdString();
+    EXPECT_TRUE(app->quit());
+    m_app = nullptr;
+}
+
+// GNOME asks "Allow Applications to Take Screenshots?" before a first picture. Turned on from
+// the settings, the question comes from the shell; the settings say screenshots are off until
+// the user allows them, whether the user refuses or leaves the question open.
+struct ScreenshotAnswer
+{
+    const char* name;
+    // The keys that answer the shell's question; none leaves it open.
+    std::vector<int> keys;
+    bool allowed;
+    const char* logged;
+};
+
+void PrintTo(const ScreenshotAnswer& answer, std::ostream* out)
+{
+    *out << answer.name;
+}
+
+class GnomeScreenshotQuestionTest : public GnomeSettingsTest,
+                                    public ::testing::WithParamInterface<ScreenshotAnswer>
+{
+};
+
+TEST_P(GnomeScreenshotQuestionTest, TheSettingsSayScreenshotsAreOffUntilTheUserAllowsThem)
+{
+    const ScreenshotAnswer& answer = GetParam();
+    // The "Screenshots are off for Lumavert" row's button, shown only while they are.
+    const QString off = QStringLiteral("Turn On…");
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    m_app = app.get();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    const QStringList names = openSettings(tree, QStringLiteral("models"), off);
+    // Nothing has been asked yet: no picture may be taken.
+    ASSERT_TRUE(names.contains(off)) << shown(tree);
+    const auto turnOn = tree.waitForShown(off, 10000);
+    ASSERT_TRUE(turnOn) << shown(tree);
+    const qsizetype from = app->log().size();
+    ASSERT_TRUE(tree.act(*turnOn)) << turnOn->describe().toStdString();
+
+    AppAccessibleTree shell(qEnvironmentVariableIntValue("LUMAVERT_GNOME_SHELL_PID"));
+    ASSERT_TRUE(shell.waitForApplication());
+    ASSERT_TRUE(
+        shell.waitForShown(QStringLiteral("Allow Applications to Take Screenshots?"), 20000))
+        << "the shell never asked";
+    for (int key : answer.keys)
+        ASSERT_TRUE(m_keys->chord({ key }));
+    if (answer.logged) {
+        EXPECT_TRUE(app->waitForLog(QLatin1String(answer.logged), 20000, from))
+            << app->log().mid(from).toStdString();
+    } else {
+        // While the question is open the answer is the user's to give: nothing is taken for it.
+        EXPECT_FALSE(app->log().mid(from).contains(QLatin1String("screenshot portal: asked")))
+            << app->log().mid(from).toStdString();
+    }
+    const bool rowGoes
+        = spinUntil([&] { return !namesIn(tree).contains(off); }, answer.allowed ? 20000 : 2000);
+    EXPECT_EQ(rowGoes, answer.allowed) << shown(tree);
+    EXPECT_TRUE(app->quit());
+    m_app = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GnomeScreenshotQuestionTest,
+    ::testing::Values(ScreenshotAnswer { "refused", { keyEscape }, false,
+                          "screenshot portal: asked; no pictures" },
+        ScreenshotAnswer {
+            "allowed", { keyTab, keyReturn }, true, "screenshot portal: asked; pictures allowed" },
+        ScreenshotAnswer { "unanswered", {}, false, nullptr }),
+    [](const ::testing::TestParamInfo<ScreenshotAnswer>& test) { return test.param.name; });
 
 } // namespace
 } // namespace lumavert::test
