@@ -115,13 +115,15 @@ protected:
 
     void startDesktop() override
     {
-        m_keys = std::make_unique<MutterKeys>();
-        ASSERT_TRUE(m_keys->isReady()) << "mutter offers no remote desktop";
         const WaylandTarget wanted = target();
         m_target = std::make_unique<DesktopField>(wanted.kind, DesktopField::Display::wayland);
         ASSERT_TRUE(m_target->isReady());
-        // GNOME focuses the window started last.
-        ASSERT_TRUE(becomesFront(m_target->pid())) << "the target never became the active window";
+        // GNOME focuses the window started last, unless a key came between its start and its
+        // showing: the test's keys come after.
+        ASSERT_TRUE(becomesFront(m_target->pid())) << "the target never became the active window\n"
+                                                   << shellLog().toStdString();
+        m_keys = std::make_unique<MutterKeys>();
+        ASSERT_TRUE(m_keys->isReady()) << "mutter offers no remote desktop";
         bindCommand(keyD, UrlCommands::toggleHandsFreeOption);
     }
 
@@ -208,6 +210,14 @@ protected:
         for (const AccessibleNode& node : tree.walk())
             all += node.describe().toStdString() + "\n";
         return all;
+    }
+
+    // What the shell said, for a failure message.
+    static QString shellLog()
+    {
+        QFile file(qEnvironmentVariable("LUMAVERT_GNOME_LOG"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().right(4000))
+                                              : QString();
     }
 
     std::unique_ptr<MutterKeys> m_keys;
