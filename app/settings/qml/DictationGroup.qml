@@ -55,6 +55,9 @@ SettingsGroup {
                 wrapMode: Text.Wrap
                 text: group.texts.talkKeyNote
                 textFormat: Text.PlainText
+                // The only place that says what stands in for the key: a screen reader reads it.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font: Typography.sized(12, Font.Normal)
                 color: Tokens.ink2
             }
