@@ -112,6 +112,8 @@ signals:
 private:
     void place(const std::optional<QRectF>& anchor);
     void keepTopEdge();
+    // Where the desktop moved the panel away from its place (sway centres it), asks it back.
+    void keepPlace();
     void focusLost();
     bool loadView();
 
@@ -122,6 +124,8 @@ private:
     QPointer<QQmlEngine> m_engine;
     QPointer<QQuickItem> m_view;
     double m_topEdge = 0;
+    QPoint m_place;
+    int m_placeRequests = 0;
     bool m_opening = false;
 };
 

@@ -98,6 +98,13 @@ public:
     bool frontUnplaced = false;
     bool frontmostWindowUnplaced() override { return frontUnplaced; }
 
+    std::map<qint32, QRectF> surfaces;
+    std::optional<QRectF> windowSurface(qint32 pid) override
+    {
+        const auto found = surfaces.find(pid);
+        return found == surfaces.end() ? std::nullopt : std::optional<QRectF>(found->second);
+    }
+
 private:
     std::map<qint32, RunningApplication> m_running;
     std::map<qint32, QByteArray> m_names;
