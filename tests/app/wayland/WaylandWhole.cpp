@@ -74,6 +74,17 @@ std::optional<QRect> windowFrame(const QString& window)
     return QRect(*x, *y, *width, *height);
 }
 
+std::optional<QRect> writingToolsFrame(qint64 pid)
+{
+    for (const QString& window : shownWindows(pid, QStringLiteral("ai.lumavert.overlay"))) {
+        const std::optional<QString> name = outputOf(
+            QStringLiteral("xprop"), { QStringLiteral("-id"), window, QStringLiteral("WM_NAME") });
+        if (name && name->contains(QLatin1String("\"Writing tools\"")))
+            return windowFrame(window);
+    }
+    return std::nullopt;
+}
+
 QString inputFocusWindow()
 {
     return outputOf(QStringLiteral("xdotool"), { QStringLiteral("getwindowfocus") })
