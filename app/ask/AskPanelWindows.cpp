@@ -3,6 +3,7 @@
 #include "app/ask/AskPanelModel.h"
 #include "app/ask/AskPanelWindow.h"
 #include "app/ask/qml/AskModule.h"
+#include "app/context/PanelPlaceKeeper.h"
 #include "app/context/PanelPlacement.h"
 #include "app/ui/LumavertThemeStore.h"
 #include "app/ui/PanelEngine.h"
@@ -115,6 +116,7 @@ public:
     {
         if (!ensure())
             return;
+        m_keeper->hold(frame.toAlignedRect().topLeft());
         m_window->setGeometry(frame.toAlignedRect());
         if (m_view)
             m_view->setSize(m_window->size());
@@ -212,6 +214,7 @@ private:
         view->setParentItem(window->contentItem());
         m_window = window;
         m_view = view;
+        m_keeper = new PanelPlaceKeeper(window, Workspace::current());
         return true;
     }
 
@@ -221,6 +224,7 @@ private:
     QPointer<AskPanelWindow> m_window;
     QPointer<QQuickItem> m_view;
     mutable std::optional<QRectF> m_area;
+    QPointer<PanelPlaceKeeper> m_keeper;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/writing/WritingToolsController.h"
 
+#include "app/context/PanelPlaceKeeper.h"
 #include "app/context/PanelPlacement.h"
 #include "app/writing/WritingToolsPanelModel.h"
 #include "app/writing/WritingToolsPanelWindow.h"
@@ -178,8 +179,7 @@ void WritingToolsController::present(
         if (m_panel && !m_panel->isActive())
             focusLost();
     });
-    connect(m_panel, &QWindow::xChanged, this, &WritingToolsController::keepPlace);
-    connect(m_panel, &QWindow::yChanged, this, &WritingToolsController::keepPlace);
+    m_keeper = new PanelPlaceKeeper(m_panel, m_services.landing.workspace);
     if (!loadView()) {
         close();
         return;
@@ -237,30 +237,22 @@ void WritingToolsController::place(const std::optional<QRectF>& anchor)
     const QPointF corner = PanelPlacement::topLeft(
         scaled, QCursor::pos(), QSizeF(m_panel->size()), screens, m_panel->cardMargin());
     m_topEdge = corner.y();
-    m_place = corner.toPoint();
-    m_placeRequests = 0;
-    m_panel->setPosition(m_place);
+    if (m_keeper)
+        m_keeper->hold(corner.toPoint());
+    m_panel->setPosition(corner.toPoint());
 }
 
 void WritingToolsController::keepTopEdge()
 {
     // The panel grows and shrinks downwards from where its top was put.
     if (m_panel && m_topEdge != 0 && std::abs(m_panel->y() - m_topEdge) > 0.5) {
-        m_place = QPoint(m_place.x(), int(std::lround(m_topEdge)));
-        m_placeRequests = 0;
-        m_panel->setPosition(m_place);
+        // Its left edge as placed: the desktop may have moved the window meanwhile.
+        const QPoint place(
+            m_keeper ? m_keeper->place().x() : m_panel->x(), int(std::lround(m_topEdge)));
+        if (m_keeper)
+            m_keeper->hold(place);
+        m_panel->setPosition(place);
     }
-}
-
-void WritingToolsController::keepPlace()
-{
-    // A few asks per place: a desktop that keeps moving it wins.
-    constexpr int mostRequests = 4;
-    if (!m_panel || !m_panel->isVisible() || m_panel->position() == m_place
-        || m_placeRequests >= mostRequests || !m_services.landing.workspace)
-        return;
-    ++m_placeRequests;
-    m_services.landing.workspace->placeOwnWindow(m_panel->title(), m_place);
 }
 
 void WritingToolsController::focusLost()

@@ -332,6 +332,20 @@ TEST_P(SwayCommandsTest, TheAskCommandPressedTwiceSendsTheSpokenRequestToTheAgen
         << app->log().mid(from).toStdString();
     EXPECT_TRUE(m_server->requests(agentModel).first().body.contains(request.toUtf8()));
     EXPECT_TRUE(m_target->text().isEmpty()) << m_target->text().toStdString();
+    // The answer's panel sits low and centred on the output, where sway would centre it.
+    std::optional<QRect> panel;
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            panel = overlayFrame(app->pid(), QStringLiteral("Ask Lumavert"));
+            return panel && std::abs(panel->bottom() + 1 - (kOutput.bottom() + 1 - 64 + 44)) <= 2;
+        },
+        10000))
+        << (panel ? panel->y() : -1) << " " << (panel ? panel->height() : -1) << "\n"
+        << app->log().mid(from).toStdString();
+    grab(QStringLiteral("sway-ask-") + QLatin1String(GetParam().name));
+    if (panel) {
+        EXPECT_LE(std::abs(panel->center().x() - kOutput.center().x()), 2) << panel->x();
+    }
     EXPECT_TRUE(app->quit());
     m_app = nullptr;
 }
@@ -377,8 +391,11 @@ TEST_P(SwayPanelTest, TheWritingToolsOpenAtTheSelectionAndTheirReplaceLands)
     ASSERT_TRUE(tree.waitForWindow(QStringLiteral("Writing tools"), 20000))
         << app->log().toStdString();
     std::optional<QRect> panel;
-    ASSERT_TRUE(
-        spinUntil([&] { return (panel = writingToolsFrame(app->pid())).has_value(); }, 10000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return (panel = overlayFrame(app->pid(), QStringLiteral("Writing tools"))).has_value();
+        },
+        10000));
     grab(QStringLiteral("sway-writing-tools-") + QLatin1String(GetParam().name));
     // The card, inside the window's shadow margin, starts at the selection's left edge below
     // it: inside the target's window across, below its title.

@@ -478,8 +478,11 @@ TEST_P(KWinPanelTest, TheWritingToolsOpenAtTheSelectionAndTheirReplaceLands)
     ASSERT_TRUE(tree.waitForWindow(QStringLiteral("Writing tools"), 30000))
         << app->log().toStdString();
     std::optional<QRect> panel;
-    ASSERT_TRUE(
-        spinUntil([&] { return (panel = writingToolsFrame(app->pid())).has_value(); }, 10000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return (panel = overlayFrame(app->pid(), QStringLiteral("Writing tools"))).has_value();
+        },
+        10000));
     // The card, inside the window's shadow margin, starts at the selection's left edge below
     // it: inside the target's window across, below its top.
     const QPoint card = panel->topLeft() + QPoint(30, 30);
