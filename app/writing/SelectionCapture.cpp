@@ -1,7 +1,6 @@
 #include "app/writing/SelectionCapture.h"
 
 #include "app/context/PanelPlacement.h"
-
 #include "base/HandOver.h"
 #include "base/PrivateApps.h"
 #include "core/agent/AgentSelection.h"
