@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPoint>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,13 @@ public:
     // Wayland window): no list of windows holds it, and the extents of its elements are
     // relative to the window itself.
     virtual bool frontmostWindowUnplaced() { return false; }
+    // Where the desktop shows the surface of the process's active window, the corner a native
+    // Wayland window counts its elements' extents from; nothing when the desktop does not tell.
+    virtual std::optional<QRectF> windowSurface(qint32 pid)
+    {
+        (void)pid;
+        return std::nullopt;
+    }
     // The application of a running process; nothing when the process shows no application.
     virtual std::optional<RunningApplication> runningApplication(qint32 pid) = 0;
     // The process's short name as the system reports it, raw bytes; empty when unknown.
@@ -95,6 +103,16 @@ public:
     virtual bool activate(qint32 pid)
     {
         (void)pid;
+        return false;
+    }
+
+    // Puts a shown window of this process, named by its title, with its top-left corner at `at`,
+    // on a desktop that places windows itself whatever they ask (sway centres every floating
+    // one at each resize). False where windows place themselves, or the desktop refused.
+    virtual bool placeOwnWindow(const QString& title, const QPoint& at)
+    {
+        (void)title;
+        (void)at;
         return false;
     }
 

@@ -3,11 +3,15 @@
 #include "app/ask/AskPanelModel.h"
 #include "app/ask/AskPanelWindow.h"
 #include "app/ask/qml/AskModule.h"
+#include "app/context/PanelPlaceKeeper.h"
+#include "app/context/PanelPlacement.h"
 #include "app/ui/LumavertThemeStore.h"
 #include "app/ui/PanelEngine.h"
 #include "app/writing/WritingToolsPanelWindow.h"
 #include "base/Log.h"
+#include "platform/Workspace.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
@@ -118,6 +122,7 @@ public:
     {
         if (!ensure())
             return;
+        m_keeper->hold(frame.toAlignedRect().topLeft());
         m_window->setGeometry(frame.toAlignedRect());
         if (m_view)
             m_view->setSize(m_window->size());
@@ -155,12 +160,13 @@ public:
             QMetaObject::invokeMethod(m_view, "focusField");
     }
     double margin() const override { return m_composited ? AskPanelPlacement::shadowMargin : 0; }
+    // The screen of the window the user works in, chosen as the panel comes up: once it is up,
+    // the panel itself is in front.
     QRectF screenArea() const override
     {
-        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        return screen ? QRectF(screen->availableGeometry()) : QRectF();
+        if (!m_area || !isVisible())
+            m_area = workArea();
+        return *m_area;
     }
     bool fieldTakesTyping() const override { return field() != nullptr; }
     void typeIntoField(const QString& text) override
@@ -172,6 +178,18 @@ public:
     }
 
 private:
+    static QRectF workArea()
+    {
+        std::optional<QRectF> front;
+        if (const auto workspace = Workspace::current())
+            if (const auto app = workspace->frontmostApplication();
+                app && app->processIdentifier != qint32(QCoreApplication::applicationPid()))
+                front = workspace->windowSurface(app->processIdentifier);
+        const auto screen
+            = PanelPlacement::screenFor(front, QCursor::pos(), PanelPlacement::desktopScreens());
+        return screen ? screen->visibleFrame : QRectF();
+    }
+
     QQuickItem* field() const
     {
         if (!m_window || !m_window->isVisible() || !m_window->isActive())
@@ -202,6 +220,7 @@ private:
         view->setParentItem(window->contentItem());
         m_window = window;
         m_view = view;
+        m_keeper = new PanelPlaceKeeper(window, Workspace::current());
         return true;
     }
 
@@ -210,6 +229,8 @@ private:
     const bool m_composited;
     QPointer<AskPanelWindow> m_window;
     QPointer<QQuickItem> m_view;
+    mutable std::optional<QRectF> m_area;
+    QPointer<PanelPlaceKeeper> m_keeper;
 };
 
 } // namespace

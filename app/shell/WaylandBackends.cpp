@@ -15,6 +15,7 @@
 #include "platform/linux/PortalScreenGrab.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/QtScreenGrab.h"
+#include "platform/linux/SwayWorkspace.h"
 #include "platform/linux/VirtualKeyboardSynthesizer.h"
 #include "platform/linux/X11GlobalShortcuts.h"
 #include "platform/linux/X11KeyEvents.h"
@@ -315,6 +316,11 @@ std::shared_ptr<Workspace> workspace()
             kwin->isScriptRunning() ? "KWin's active window, else the X server's, else AT-SPI's"
                                     : "the X server's, else AT-SPI's active window");
         return kwin;
+    }
+    if (!qEnvironmentVariableIsEmpty("SWAYSOCK")) {
+        noteChoice("front application",
+            "the X server's, else AT-SPI's active window; windows placed by sway's tree");
+        return std::make_shared<SwayWorkspace>(std::move(atspi));
     }
     noteChoice("front application", "the X server's, else AT-SPI's active window");
     return atspi;

@@ -1,5 +1,6 @@
 #include "app/writing/SelectionCapture.h"
 
+#include "app/context/PanelPlacement.h"
 #include "base/HandOver.h"
 #include "base/PrivateApps.h"
 #include "core/agent/AgentSelection.h"
@@ -148,7 +149,14 @@ SelectionCapture::Read SelectionCapture::read()
             captured.editable = role != Accessibility::Role::terminal
                 && (m_accessibility->canSetSelectedText(*element, timeout)
                     || m_accessibility->isEditable(*element, timeout) == true);
-            captured.anchor = m_selection->bounds(*element, *range, timeout);
+            if (const auto box = m_selection->bounds(*element, *range, timeout)) {
+                const bool windowRelative = m_workspace->frontmostWindowUnplaced();
+                const auto surface = windowRelative && captured.appPID
+                    ? m_workspace->windowSurface(*captured.appPID)
+                    : std::nullopt;
+                captured.anchor = PanelPlacement::onDesktop(*box, windowRelative,
+                    surface ? std::optional<QPointF>(surface->topLeft()) : std::nullopt);
+            }
             return result;
         }
         result.element = element;

@@ -1,8 +1,9 @@
 #include "app/writing/WritingToolsController.h"
 
+#include "app/context/PanelPlaceKeeper.h"
+#include "app/context/PanelPlacement.h"
 #include "app/writing/WritingToolsPanelModel.h"
 #include "app/writing/WritingToolsPanelWindow.h"
-#include "app/writing/WritingToolsPlacement.h"
 #include "app/writing/qml/WritingModule.h"
 #include "base/Log.h"
 #include "base/Text.h"
@@ -178,6 +179,7 @@ void WritingToolsController::present(
         if (m_panel && !m_panel->isActive())
             focusLost();
     });
+    m_keeper = new PanelPlaceKeeper(m_panel, m_services.landing.workspace);
     if (!loadView()) {
         close();
         return;
@@ -225,30 +227,32 @@ bool WritingToolsController::loadView()
 
 void WritingToolsController::place(const std::optional<QRectF>& anchor)
 {
-    QList<WritingToolsPlacement::Screen> screens;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen == QGuiApplication::primaryScreen())
-            screens.prepend({ screen->geometry(), screen->availableGeometry() });
-        else
-            screens.append({ screen->geometry(), screen->availableGeometry() });
-    }
+    const QList<PanelPlacement::Screen> screens = PanelPlacement::desktopScreens();
     // Accessibility answers in device pixels, Qt places windows in independent ones.
     const double ratio = m_panel->devicePixelRatio() > 0 ? m_panel->devicePixelRatio() : 1;
     std::optional<QRectF> scaled;
     if (anchor)
         scaled = QRectF(anchor->topLeft() / ratio, anchor->size() / ratio);
     // Without a compositor the card fills its window: no margin to take off.
-    const QPointF corner = WritingToolsPlacement::topLeft(
+    const QPointF corner = PanelPlacement::topLeft(
         scaled, QCursor::pos(), QSizeF(m_panel->size()), screens, m_panel->cardMargin());
     m_topEdge = corner.y();
+    if (m_keeper)
+        m_keeper->hold(corner.toPoint());
     m_panel->setPosition(corner.toPoint());
 }
 
 void WritingToolsController::keepTopEdge()
 {
     // The panel grows and shrinks downwards from where its top was put.
-    if (m_panel && m_topEdge != 0 && std::abs(m_panel->y() - m_topEdge) > 0.5)
-        m_panel->setPosition(m_panel->x(), int(std::lround(m_topEdge)));
+    if (m_panel && m_topEdge != 0 && std::abs(m_panel->y() - m_topEdge) > 0.5) {
+        // Its left edge as placed: the desktop may have moved the window meanwhile.
+        const QPoint place(
+            m_keeper ? m_keeper->place().x() : m_panel->x(), int(std::lround(m_topEdge)));
+        if (m_keeper)
+            m_keeper->hold(place);
+        m_panel->setPosition(place);
+    }
 }
 
 void WritingToolsController::focusLost()

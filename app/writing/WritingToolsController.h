@@ -25,6 +25,8 @@ namespace lumavert {
 // Owns the floating writing-tools panel: reads the text it works on, makes a fresh model and
 // panel for each opening, puts the panel beside the selection, closes it when it loses the
 // focus in an idle phase, and takes spoken instructions from the dictation side.
+class PanelPlaceKeeper;
+
 class WritingToolsController : public QObject
 {
     Q_OBJECT
@@ -122,6 +124,7 @@ private:
     QPointer<QQmlEngine> m_engine;
     QPointer<QQuickItem> m_view;
     double m_topEdge = 0;
+    QPointer<PanelPlaceKeeper> m_keeper;
     bool m_opening = false;
 };
 

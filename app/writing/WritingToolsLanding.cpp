@@ -50,6 +50,20 @@ QCoro::Task<bool> WritingToolsLanding::focusReaches(Accessibility::Element eleme
     }
 }
 
+// The application takes a paste when it next reads its keys, after the keys were sent.
+QCoro::Task<bool> WritingToolsLanding::holds(Accessibility::Element element, QString text)
+{
+    const QString wanted = text.trimmed();
+    for (int check = 0;; ++check) {
+        const auto value = m_services.accessibility->value(element, timeout);
+        if (value && value->contains(wanted))
+            co_return true;
+        if (check + 1 == focusChecks)
+            co_return false;
+        co_await m_services.clock->sleep(focusStep);
+    }
+}
+
 QCoro::Task<void> WritingToolsLanding::bringBack(qint32 pid)
 {
     const auto front = m_services.workspace->frontmostApplication();
@@ -120,6 +134,12 @@ QCoro::Task<std::optional<InsertionOutcome>> WritingToolsLanding::land(
     // Only a set seen in the field leaves a receipt: any other text that went in was pasted.
     const bool pasted
         = outcome == InsertionOutcome::inserted && !AccessibleTextInserter::lastReceipt();
+    // Keys go to whichever window is in front: a paste counts once its field is seen to hold it.
+    if (pasted && selection.element && !co_await holds(*selection.element, inserted)) {
+        qCInfo(Log::session()) << "writing tools: the paste never reached the field";
+        copyAndTell(result, copied);
+        co_return InsertionOutcome::fellBackToClipboard;
+    }
     qCInfo(Log::session()).noquote()
         << "writing tools: landed," << (pasted ? QStringLiteral("pasted") : caseName(outcome));
     switch (outcome) {

@@ -74,6 +74,7 @@ private:
     void rememberForUndo(const CapturedSelection& selection, const QString& inserted, bool pasted);
     QCoro::Task<void> bringBack(qint32 pid);
     QCoro::Task<bool> focusReaches(Accessibility::Element element);
+    QCoro::Task<bool> holds(Accessibility::Element element, QString text);
 
     Services m_services;
 };

@@ -98,6 +98,22 @@ public:
     bool frontUnplaced = false;
     bool frontmostWindowUnplaced() override { return frontUnplaced; }
 
+    // Every window of this process asked back to its place; answered with `placesWindows`.
+    std::vector<std::pair<QString, QPoint>> placeRequests;
+    bool placesWindows = true;
+    bool placeOwnWindow(const QString& title, const QPoint& at) override
+    {
+        placeRequests.emplace_back(title, at);
+        return placesWindows;
+    }
+
+    std::map<qint32, QRectF> surfaces;
+    std::optional<QRectF> windowSurface(qint32 pid) override
+    {
+        const auto found = surfaces.find(pid);
+        return found == surfaces.end() ? std::nullopt : std::optional<QRectF>(found->second);
+    }
+
 private:
     std::map<qint32, RunningApplication> m_running;
     std::map<qint32, QByteArray> m_names;

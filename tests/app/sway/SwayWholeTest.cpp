@@ -407,9 +407,97 @@ TEST_P(SwayCommandsTest, TheAskCommandPressedTwiceSendsTheSpokenRequestToTheAgen
         << app->log().mid(from).toStdString();
     EXPECT_TRUE(m_server->requests(agentModel).first().body.contains(request.toUtf8()));
     EXPECT_TRUE(m_target->text().isEmpty()) << m_target->text().toStdString();
+    // The answer's panel sits low and centred on the output, where sway would centre it.
+    std::optional<QRect> panel;
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            panel = overlayFrame(app->pid(), QStringLiteral("Ask Lumavert"));
+            return panel && std::abs(panel->bottom() + 1 - (kOutput.bottom() + 1 - 64 + 44)) <= 2;
+        },
+        10000))
+        << (panel ? panel->y() : -1) << " " << (panel ? panel->height() : -1) << "\n"
+        << app->log().mid(from).toStdString();
+    grab(QStringLiteral("sway-ask-") + QLatin1String(GetParam().name));
+    if (panel) {
+        EXPECT_LE(std::abs(panel->center().x() - kOutput.center().x()), 2) << panel->x();
+    }
     EXPECT_TRUE(app->quit());
     m_app = nullptr;
 }
+
+class SwayPanelTest : public SwayCommandsTest
+{
+};
+
+// Where the target's floating window was put.
+const QPoint kTargetAt(40, 60);
+
+// A selection in a floating native Wayland window away from the output's corner, Lumavert's
+// main window open beside it: the writing tools open at the selection, placed with sway's tree,
+// and their Replace lands in the field.
+TEST_P(SwayPanelTest, TheWritingToolsOpenAtTheSelectionAndTheirReplaceLands)
+{
+    m_server->setResponder(
+        [](const FakeGeminiServer::Request& request) -> std::optional<FakeGeminiServer::Answer> {
+            if (!request.path.endsWith(":generateContent"))
+                return std::nullopt;
+            return FakeGeminiServer::Answer::json(200, generateAnswer(QStringLiteral("hello")));
+        });
+    bindCommand(QStringLiteral("w"), ShortcutOptions::writingToolsOption);
+    ASSERT_EQ(m_target->ask(QStringLiteral("set Say helo to all 0")), QStringLiteral("ok"));
+    ASSERT_EQ(m_target->ask(QStringLiteral("select 4 8")), QStringLiteral("ok"));
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    m_app = app.get();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    ASSERT_TRUE(openLink(QStringLiteral("lumavertmac://home")));
+    ASSERT_TRUE(tree.waitForWindow(QStringLiteral("Lumavert"), 30000)) << app->log().toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("swaymsg"),
+        { QStringLiteral("[pid=%1] floating enable, move absolute position %2 %3, focus")
+                .arg(m_target->pid())
+                .arg(kTargetAt.x())
+                .arg(kTargetAt.y()) }));
+    ASSERT_TRUE(becomesFront(m_target->pid(), 10000)) << "the entry is not the active window";
+    const qsizetype from = app->log().size();
+    ASSERT_TRUE(
+        pressShortcut(QStringLiteral("w"), QStringLiteral("desktop shortcut: writingTools")))
+        << app->log().toStdString();
+    ASSERT_TRUE(tree.waitForWindow(QStringLiteral("Writing tools"), 20000))
+        << app->log().toStdString();
+    std::optional<QRect> panel;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return (panel = overlayFrame(app->pid(), QStringLiteral("Writing tools"))).has_value();
+        },
+        10000));
+    grab(QStringLiteral("sway-writing-tools-") + QLatin1String(GetParam().name));
+    // The card, inside the window's shadow margin, starts at the selection's left edge below
+    // it: inside the target's window across, below its title.
+    const QPoint card = panel->topLeft() + QPoint(30, 30);
+    const QRect beside(kTargetAt + QPoint(0, 20), QSize(300, 130));
+    EXPECT_TRUE(beside.contains(card)) << card.x() << "," << card.y();
+
+    const auto tool = tree.waitForShown(QStringLiteral("Check Grammar"), 20000);
+    ASSERT_TRUE(tool) << app->log().toStdString() << shown(tree);
+    ASSERT_TRUE(tree.act(*tool)) << tool->describe().toStdString();
+    const auto replace = tree.waitForShown(QStringLiteral("Replace"), 20000);
+    ASSERT_TRUE(replace) << app->log().toStdString() << shown(tree);
+    ASSERT_TRUE(tree.act(*replace)) << replace->describe().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return m_target->text() == u"Say hello to all"; }, 20000))
+        << m_target->text().toStdString() << "\n"
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(app->waitForLog(QStringLiteral("writing tools: landed"), 10000, from))
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
+    EXPECT_TRUE(app->quit());
+    m_app = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SwayPanelTest,
+    ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk },
+        WaylandTarget { "qt6", DesktopField::Kind::qtWidgets }),
+    [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Gtk3, SwayCommandsTest,
     ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk }),

@@ -5,9 +5,13 @@
 #include "tests/app/whole/WholeAppTest.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +295,14 @@ bool typeShortcut(KWinKeys& keys, std::initializer_list<int> modifiers, int key,
     return ok;
 }
 
+std::string shownNodes(AppAccessibleTree& tree)
+{
+    std::string all;
+    for (const AccessibleNode& node : tree.walk())
+        all += node.describe().toStdString() + "\n";
+    return all;
+}
+
 // The panels and the agent over a native Wayland GTK 3 entry, opened by shortcuts and chords
 // that only the portal hears while a Wayland window has the focus.
 class KWinGtkTest : public KWinSessionTest
@@ -298,13 +310,7 @@ class KWinGtkTest : public KWinSessionTest
 protected:
     WaylandTarget target() const override { return { "gtk3", DesktopField::Kind::gtk }; }
 
-    static std::string shown(AppAccessibleTree& tree)
-    {
-        std::string all;
-        for (const AccessibleNode& node : tree.walk())
-            all += node.describe().toStdString() + "\n";
-        return all;
-    }
+    static std::string shown(AppAccessibleTree& tree) { return shownNodes(tree); }
 };
 
 // Through the portal a held key is heard: the running app's tray says to hold it, by the name
@@ -460,6 +466,147 @@ TEST_F(KWinGtkTest, OrdinaryShortcutsStartNothingAndEscapeCancels)
     EXPECT_TRUE(m_target->isRunning()) << "the GTK 3 entry died";
     EXPECT_TRUE(app->quit());
 }
+
+// A script of the test's own in the session's KWin, as a user's drag and click: the process's
+// window moved to `at` and made the active one.
+bool placeInKWin(qint64 pid, QPoint at)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("place.js"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QStringLiteral(R"js(
+(function () {
+    var windows = workspace.windowList ? workspace.windowList() : workspace.clientList();
+    for (var i = 0; i < windows.length; ++i) {
+        var window = windows[i];
+        if (Number(window.pid) !== %1 || !window.normalWindow)
+            continue;
+        var frame = window.frameGeometry;
+        window.frameGeometry = { x: %2, y: %3, width: frame.width, height: frame.height };
+        if (workspace.activeWindow !== undefined)
+            workspace.activeWindow = window;
+        else
+            workspace.activeClient = window;
+    }
+})();
+)js")
+                   .arg(pid)
+                   .arg(at.x())
+                   .arg(at.y())
+                   .toUtf8());
+    file.close();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const auto call = [&](const QString& objectPath, const QString& interface,
+                          const QString& method, const QList<QVariant>& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.KWin"), objectPath, interface, method);
+        message.setArguments(arguments);
+        return bus.call(message, QDBus::Block, 5000);
+    };
+    const QString scripting = QStringLiteral("org.kde.kwin.Scripting");
+    const QString name = QStringLiteral("lumavert-test-place");
+    call(QStringLiteral("/Scripting"), scripting, QStringLiteral("unloadScript"), { name });
+    const QDBusMessage loaded = call(
+        QStringLiteral("/Scripting"), scripting, QStringLiteral("loadScript"), { path, name });
+    if (loaded.type() != QDBusMessage::ReplyMessage || loaded.arguments().isEmpty())
+        return false;
+    const int id = loaded.arguments().constFirst().toInt();
+    const bool ran = call(QStringLiteral("/%1").arg(id), QStringLiteral("org.kde.kwin.Script"),
+                         QStringLiteral("run"), {})
+                         .type()
+        == QDBusMessage::ReplyMessage;
+    // KWin reads the file after the run is asked for.
+    pause(1000);
+    call(QStringLiteral("/Scripting"), scripting, QStringLiteral("unloadScript"), { name });
+    return ran;
+}
+
+struct PanelCase
+{
+    const char* name;
+    DesktopField::Kind kind;
+    // Lumavert's main window open behind the target.
+    bool mainWindow;
+};
+
+void PrintTo(const PanelCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KWinPanelTest : public KWinSessionTest, public ::testing::WithParamInterface<PanelCase>
+{
+protected:
+    WaylandTarget target() const override { return { GetParam().name, GetParam().kind }; }
+};
+
+// Where the target's window was put, in the output's logical pixels.
+const QPoint kTargetAt(360, 220);
+
+// A selection in a native Wayland window away from the screen's corner: the writing tools open
+// beside it, not at the corner its window-relative box names, and their Replace lands in the
+// field with Lumavert's own main window open too, which KWin would otherwise bring up instead.
+TEST_P(KWinPanelTest, TheWritingToolsOpenAtTheSelectionAndTheirReplaceLands)
+{
+    m_server->setResponder(
+        [](const FakeGeminiServer::Request& request) -> std::optional<FakeGeminiServer::Answer> {
+            if (!request.path.endsWith(":generateContent"))
+                return std::nullopt;
+            return FakeGeminiServer::Answer::json(200, generateAnswer(QStringLiteral("hello")));
+        });
+    ASSERT_EQ(m_target->ask(QStringLiteral("set Say helo to all 0")), QStringLiteral("ok"));
+    ASSERT_EQ(m_target->ask(QStringLiteral("select 4 8")), QStringLiteral("ok"));
+    auto app = launchWithPortal();
+    ASSERT_TRUE(app->isRunning());
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    if (GetParam().mainWindow) {
+        ASSERT_TRUE(openLink(QStringLiteral("lumavertmac://home")));
+        ASSERT_TRUE(tree.waitForWindow(QStringLiteral("Lumavert"), 30000))
+            << app->log().toStdString();
+    }
+    ASSERT_TRUE(placeInKWin(m_target->pid(), kTargetAt));
+    ASSERT_TRUE(becomesFront(m_target->pid())) << "the target never came back to the front";
+    const qsizetype from = app->log().size();
+    ASSERT_TRUE(chord(*m_keys, { leftControl, leftAlt, keySpace }));
+    ASSERT_TRUE(tree.waitForWindow(QStringLiteral("Writing tools"), 30000))
+        << app->log().toStdString();
+    std::optional<QRect> panel;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return (panel = overlayFrame(app->pid(), QStringLiteral("Writing tools"))).has_value();
+        },
+        10000));
+    // The card, inside the window's shadow margin, starts at the selection's left edge below
+    // it: inside the target's window across, below its top.
+    const QPoint card = panel->topLeft() + QPoint(30, 30);
+    const QRect beside(kTargetAt + QPoint(0, 20), QSize(300, 130));
+    EXPECT_TRUE(beside.contains(card)) << card.x() << "," << card.y();
+
+    const auto tool = tree.waitForShown(QStringLiteral("Check Grammar"), 20000);
+    ASSERT_TRUE(tool) << app->log().toStdString() << shownNodes(tree);
+    ASSERT_TRUE(tree.act(*tool)) << tool->describe().toStdString();
+    const auto replace = tree.waitForShown(QStringLiteral("Replace"), 30000);
+    ASSERT_TRUE(replace) << app->log().toStdString() << shownNodes(tree);
+    ASSERT_TRUE(tree.act(*replace)) << replace->describe().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return targetText() == u"Say hello to all"; }, 20000))
+        << targetText().toStdString() << "\n"
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(app->waitForLog(QStringLiteral("writing tools: landed"), 10000, from))
+        << app->log().mid(from).toStdString();
+    EXPECT_FALSE(app->log().mid(from).contains(QLatin1String("never reached the field")))
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
+    EXPECT_TRUE(app->quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, KWinPanelTest,
+    ::testing::Values(PanelCase { "gtk3", DesktopField::Kind::gtk, false },
+        PanelCase { "gtk3_main_window", DesktopField::Kind::gtk, true },
+        PanelCase { "qt6_main_window", DesktopField::Kind::qtWidgets, true }),
+    [](const ::testing::TestParamInfo<PanelCase>& test) { return test.param.name; });
 
 } // namespace
 } // namespace lumavert::test

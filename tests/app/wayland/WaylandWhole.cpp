@@ -74,6 +74,17 @@ std::optional<QRect> windowFrame(const QString& window)
     return QRect(*x, *y, *width, *height);
 }
 
+std::optional<QRect> overlayFrame(qint64 pid, const QString& title)
+{
+    for (const QString& window : shownWindows(pid, QStringLiteral("ai.lumavert.overlay"))) {
+        const std::optional<QString> name = outputOf(
+            QStringLiteral("xprop"), { QStringLiteral("-id"), window, QStringLiteral("WM_NAME") });
+        if (name && name->contains(QLatin1Char('"') + title + QLatin1Char('"')))
+            return windowFrame(window);
+    }
+    return std::nullopt;
+}
+
 QString inputFocusWindow()
 {
     return outputOf(QStringLiteral("xdotool"), { QStringLiteral("getwindowfocus") })

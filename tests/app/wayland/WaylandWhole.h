@@ -30,6 +30,9 @@ QStringList shownWindowsStates(qint64 pid, const QString& role);
 // Where the X server has the window (a compositor's placement shows there too); nothing when
 // it is gone.
 std::optional<QRect> windowFrame(const QString& window);
+// Where the X server has the application's overlay window titled `title` (the writing tools, the
+// Ask panel; the pill is one too); nothing while none shows.
+std::optional<QRect> overlayFrame(qint64 pid, const QString& title);
 // The X server's input focus, as xdotool names windows; empty when it can't be read.
 QString inputFocusWindow();
 

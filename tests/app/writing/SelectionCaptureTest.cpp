@@ -145,6 +145,61 @@ INSTANTIATE_TEST_SUITE_P(SelectionCapture, SelectionCaptureTest,
         return name;
     });
 
+struct AnchorCase
+{
+    const char* name;
+    // The front window is a native Wayland one, and where the desktop shows its surface.
+    bool unplaced;
+    std::optional<QRectF> surface;
+    std::optional<QRectF> expected;
+};
+
+class SelectionAnchorTest : public ::testing::TestWithParam<AnchorCase>
+{
+};
+
+// A native Wayland window gives its selection's box from its own corner: the box is only where
+// the text is once the window's place is added, and is no anchor at all without it.
+TEST_P(SelectionAnchorTest, theAnchorIsOnTheDesktopOrNone)
+{
+    const AnchorCase& c = GetParam();
+    auto tree = std::make_shared<FakeAccessibility>();
+    auto workspace = std::make_shared<FakeWorkspace>();
+    auto selection = std::make_shared<FakeTextSelection>(tree);
+    workspace->add({ editorPID, QStringLiteral("org.gnome.gedit"), QStringLiteral("Editor") });
+    workspace->setFrontmost(editorPID);
+    workspace->frontUnplaced = c.unplaced;
+    if (c.surface)
+        workspace->surfaces[editorPID] = *c.surface;
+    // Another process's window somewhere else must not lend its place.
+    workspace->surfaces[otherPID] = QRectF(900, 900, 100, 100);
+    FakeAccessibility::Node node;
+    node.pid = editorPID;
+    node.role = Role::textField;
+    node.value = QStringLiteral("Say helo");
+    node.selection = Accessibility::Range { 4, 4 };
+    const auto field = tree->add(QStringLiteral("field"), node);
+    tree->setFocused(field);
+    selection->setBounds(field, QRectF(6, 7, 30, 16));
+
+    const CapturedSelection captured = SelectionCapture(tree, workspace, selection).capture();
+    EXPECT_EQ(captured.text, QStringLiteral("helo"));
+    EXPECT_EQ(captured.anchor, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SelectionCapture, SelectionAnchorTest,
+    ::testing::Values(AnchorCase { "x11", false, QRectF(400, 300, 640, 480), QRectF(6, 7, 30, 16) },
+        AnchorCase {
+            "native with its surface", true, QRectF(400, 300, 640, 480), QRectF(406, 307, 30, 16) },
+        AnchorCase { "native alone", true, std::nullopt, std::nullopt }),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
 TEST(SelectionCaptureFocusTest, theFocusedElementsOwnerIsTheApplication)
 {
     auto tree = std::make_shared<FakeAccessibility>();

@@ -77,6 +77,20 @@ protected:
         node.selection = Range { 0, 0 };
         field = tree->add(QStringLiteral("field"), node);
         tree->setFocused(field);
+        // A paste that lands: the focused field's selection becomes the text.
+        inserter->onInsert = [this] { pasteIntoFocus(inserter->calls.back().text); };
+    }
+
+    void pasteIntoFocus(const QString& text)
+    {
+        if (inserter->outcome != InsertionOutcome::inserted)
+            return;
+        const auto focused = tree->focusedElement(Accessibility::Timeout { 300 });
+        if (!focused)
+            return;
+        FakeAccessibility::Node& node = tree->node(*focused);
+        const Range range = node.selection.value_or(Range {});
+        node.value = node.value.value_or(QString()).replace(range.location, range.length, text);
     }
 
     CapturedSelection captured(Range range = { 7, 4 }, const QString& text = QStringLiteral("helo"))
@@ -159,6 +173,53 @@ TEST_F(WritingToolsLandingTest, anApplicationThatWontComeBackIsWaitedForThenInse
     EXPECT_EQ(clock.monotonicMs() - start, 25 * 20 + 150);
     EXPECT_EQ(workspace->frontmostQueries(), 1 + 25);
     EXPECT_EQ(notices, std::vector<QString> { WritingToolsLanding::copied });
+}
+
+// A paste goes to whatever window is in front, which may not be the target's (a desktop that
+// raised another window instead): the result counts only once its field is seen holding it,
+// however late the paste arrives within the wait; else it is said to be on the clipboard.
+TEST_F(WritingToolsLandingTest, aPasteCountsOnlyOnceTheFieldHoldsIt)
+{
+    struct Case
+    {
+        const char* name;
+        // Waits after the keys went before the paste shows in the field; none: it never does.
+        std::optional<int> waitsBeforeItShows;
+        std::optional<InsertionOutcome> outcome;
+    };
+    for (const Case& c : { Case { "at once", 0, InsertionOutcome::inserted },
+             Case { "late", WritingToolsLanding::focusChecks - 2, InsertionOutcome::inserted },
+             Case { "never", std::nullopt, InsertionOutcome::fellBackToClipboard } }) {
+        SCOPED_TRACE(c.name);
+        tree->node(field).value = QStringLiteral("Say 👋 helo to all");
+        notices.clear();
+        pasteboard->clearContents();
+        bool sent = false;
+        inserter->onInsert = [&] {
+            sent = true;
+            if (c.waitsBeforeItShows == 0)
+                pasteIntoFocus(inserter->calls.back().text);
+        };
+        WritingToolsLanding landing(
+            { tree, workspace, selection, pasteboard, inserter, &clock, [this] { return &undo; } });
+        hearNotices(landing);
+        std::optional<std::optional<InsertionOutcome>> answer;
+        auto run = [&]() -> QCoro::Task<void> {
+            answer = co_await landing.land(captured(), QStringLiteral("hello"));
+        };
+        auto task = run();
+        int waits = 0;
+        while (!answer && clock.advanceToNextSleeper())
+            if (sent && c.waitsBeforeItShows && ++waits == *c.waitsBeforeItShows)
+                pasteIntoFocus(inserter->calls.back().text);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(*answer, c.outcome);
+        const bool landed = c.outcome == InsertionOutcome::inserted;
+        EXPECT_EQ(notices,
+            landed ? std::vector<QString> {}
+                   : std::vector<QString> { WritingToolsLanding::copied });
+        EXPECT_EQ(clipboardText(), landed ? QString() : QStringLiteral("hello"));
+    }
 }
 
 TEST_F(WritingToolsLandingTest, aSelectionStillInPlaceIsNotMovedAgain)
@@ -314,6 +375,8 @@ TEST_F(WritingToolsLandingTest, insertionOutcomesBecomeTheirNotices)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(caseName(c.outcome).toStdString());
+        // The paste before went in.
+        tree->node(field).value = QStringLiteral("Say 👋 helo to all");
         notices.clear();
         pasteboard->clearContents();
         inserter->outcome = c.outcome;

@@ -61,5 +61,37 @@ TEST(KWinWorkspaceSessionTest, KWinTellsTheActiveNativeWaylandWindowsCaptionClas
     EXPECT_EQ(workspace.windowTitle(front->bundleIdentifier), QStringLiteral("Draft — notes"));
 }
 
+// The activation script in a real KWin: of two native windows, the one behind comes to the
+// front, which no request of an X11 client can do; and the surface KWin tells holds the frame's
+// content, so a box the window counts from its corner lands inside the frame.
+TEST(KWinWorkspaceSessionTest, KWinBringsANativeWindowForwardAndTellsItsSurface)
+{
+    if (!qEnvironmentVariableIsSet("LUMAVERT_KWIN_SESSION"))
+        GTEST_SKIP() << "needs a headless KWin session (scripts/kwin-session)";
+    const auto x11 = std::make_shared<X11Workspace>();
+    KWinWorkspace workspace(x11, std::make_shared<AtspiWorkspace>(x11));
+    ASSERT_TRUE(workspace.isScriptRunning());
+    const auto active
+        = [&] { return workspace.activeWindow().value_or(KWinWorkspace::ActiveWindow {}); };
+    test::DesktopField first(test::DesktopField::Kind::gtk, test::DesktopField::Display::wayland);
+    ASSERT_TRUE(first.isReady());
+    ASSERT_TRUE(test::spinUntil([&] { return active().pid == qint32(first.pid()); }, 20000));
+    test::DesktopField second(
+        test::DesktopField::Kind::qtWidgets, test::DesktopField::Display::wayland);
+    ASSERT_TRUE(second.isReady());
+    ASSERT_TRUE(test::spinUntil([&] { return active().pid == qint32(second.pid()); }, 20000));
+
+    EXPECT_TRUE(workspace.activate(qint32(first.pid())));
+    EXPECT_TRUE(test::spinUntil([&] { return active().pid == qint32(first.pid()); }, 10000))
+        << active().pid;
+    const KWinWorkspace::ActiveWindow window = active();
+    const auto surface = workspace.windowSurface(qint32(first.pid()));
+    ASSERT_TRUE(surface);
+    EXPECT_TRUE(surface->intersects(window.frame)) << surface->x() << "," << surface->y() << " "
+                                                   << window.frame.x() << "," << window.frame.y();
+    // Nothing for a process whose window is not the active one.
+    EXPECT_FALSE(workspace.windowSurface(qint32(second.pid())));
+}
+
 } // namespace
 } // namespace lumavert

@@ -32,6 +32,7 @@ public:
     std::mutex mutex;
     QString scriptText;
     QString scriptName;
+    QStringList loaded;
     QStringList unloaded;
 
 public slots:
@@ -43,6 +44,7 @@ public slots:
             return -1;
         scriptText = QString::fromUtf8(file.readAll());
         scriptName = name;
+        loaded << name;
         return 0;
     }
     bool unloadScript(const QString& name)
@@ -336,6 +338,40 @@ TEST_F(KWinWorkspaceTest, TheScriptLeavesKWinAtQuitAndNoFileStaysBehind)
     EXPECT_EQ(scripting.unloaded, twice);
 }
 
+// KWin keeps an X11 client's request from raising a native window: a script of ours, named
+// for what it does, brings the process's window up, and is taken out before the next one and
+// at the end with its file. Where KWin runs none, the inner workspace is asked.
+TEST_F(KWinWorkspaceTest, ActivationGoesThroughAScriptOfItsOwn)
+{
+    start();
+    ASSERT_TRUE(workspace->isScriptRunning());
+    const int runs = script.runs;
+    const QString name = QLatin1String(KWinWorkspace::activationScriptName);
+    const QString file
+        = QDir(scriptFolder.path()).filePath(QLatin1String(KWinWorkspace::activationFileName));
+    for (const qint32 pid : { 4242, 5353 }) {
+        SCOPED_TRACE(pid);
+        EXPECT_TRUE(workspace->activate(pid));
+        std::lock_guard lock(scripting.mutex);
+        EXPECT_EQ(scripting.scriptName, name);
+        EXPECT_TRUE(scripting.scriptText.contains(QStringLiteral("var pid = %1;").arg(pid)));
+        // The one before, or an earlier run's, out first.
+        EXPECT_EQ(scripting.unloaded.count(name), pid == 4242 ? 1 : 2);
+    }
+    EXPECT_EQ(script.runs, runs + 2);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(inner->activations.empty());
+    workspace->unloadScript();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    {
+        std::lock_guard lock(scripting.mutex);
+        EXPECT_EQ(scripting.unloaded.count(name), 3);
+    }
+    // No script of ours runs any more.
+    EXPECT_TRUE(workspace->activate(4242));
+    EXPECT_EQ(inner->activations, std::vector<qint32> { 4242 });
+}
+
 // Without the user's runtime folder the script has no private place: it is not written at all,
 // least of all to the shared temporary folder.
 TEST_F(KWinWorkspaceTest, WithoutARuntimeFolderThereIsNoScript)
@@ -392,6 +428,20 @@ TEST(KWinWorkspaceParse, OnlyAnObjectIsAWindowAndOnlyAPositivePidAProcess)
             EXPECT_EQ(window->pid, *row.pid) << row.json;
         }
     }
+}
+
+// The surface a native window counts its elements from: KWin's when the script tells it, the
+// frame when an older script's message has none.
+TEST(KWinWorkspaceParse, TheSurfaceIsToldElseTheFrame)
+{
+    const auto told = KWinWorkspace::parse(R"({"pid":7,"x":100,"y":50,"width":400,"height":300,
+        "surfaceX":74,"surfaceY":27,"surfaceWidth":452,"surfaceHeight":352})");
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->frame, QRectF(100, 50, 400, 300));
+    EXPECT_EQ(told->surface, QRectF(74, 27, 452, 352));
+    const auto old = KWinWorkspace::parse(R"({"pid":7,"x":100,"y":50,"width":400,"height":300})");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->surface, QRectF(100, 50, 400, 300));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/writing/WritingToolsController.h"
 
+#include "app/context/PanelPlaceKeeper.h"
 #include "app/writing/WritingToolsPanelModel.h"
 #include "app/writing/WritingToolsPanelWindow.h"
 #include "platform/fake/FakeAccessibility.h"
@@ -506,6 +507,30 @@ TEST_F(WritingToolsControllerTest, escapeClosesThePanel)
     QTest::keyClick(controller->panel(), Qt::Key_Escape);
     settle();
     EXPECT_FALSE(controller->isVisible());
+}
+
+// A desktop that moves the panel away from the selection (sway centres it at every resize) is
+// asked to put it back, a few times for one place and never while it stays there.
+TEST_F(WritingToolsControllerTest, aPanelTheDesktopMovesIsAskedBackToItsPlace)
+{
+    controller->show();
+    settle();
+    ASSERT_TRUE(controller->isVisible());
+    QWindow* panel = controller->panel();
+    const QPoint place = panel->position();
+    EXPECT_TRUE(workspace->placeRequests.empty());
+    for (int move = 1; move <= PanelPlaceKeeper::mostRequests + 2; ++move) {
+        panel->setPosition(QPoint(420 + move, 255));
+        settle();
+    }
+    const std::vector<std::pair<QString, QPoint>> asked(
+        PanelPlaceKeeper::mostRequests, { QStringLiteral("Writing tools"), place });
+    EXPECT_EQ(workspace->placeRequests, asked);
+    // Put back where it was placed, it asks nothing more.
+    workspace->placeRequests.clear();
+    panel->setPosition(place);
+    settle();
+    EXPECT_TRUE(workspace->placeRequests.empty());
 }
 
 TEST_F(WritingToolsControllerTest, losingTheFocusClosesOnlyIdlePhases)

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # A Qt Widgets window with one line edit, driven over stdin like gtk_field.py: "text",
-# "set TEXT POSITION", "quit". Prints "ready XID" once shown.
+# "set TEXT POSITION", "select START END", "quit". Prints "ready XID" once shown.
 import sys
 
 from PyQt6.QtCore import QSocketNotifier
@@ -30,6 +30,10 @@ def on_line():
         text, _, position = argument.rpartition(" ")
         edit.setText(text)
         edit.setCursorPosition(int(position))
+        reply("ok")
+    elif command == "select":
+        start, _, end = argument.partition(" ")
+        edit.setSelection(int(start), int(end) - int(start))
         reply("ok")
     elif command == "quit":
         app.quit()
