@@ -17,6 +17,7 @@
 #include "core/foundation/SettingsStore.h"
 #include "platform/Clock.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 
@@ -316,6 +317,29 @@ void TranscribePageModel::reload()
     readBatch(generation, nullptr, 0);
 }
 
+namespace {
+
+// The records by their files' last change, newest first: most often the order the page lists
+// them in, so that the first batch brings the rows at its top and later ones seldom move them.
+std::vector<QUuid> newestFirst(const MeetingStore& store)
+{
+    std::vector<std::pair<qint64, QUuid>> dated;
+    for (const QUuid& id : store.recordIds())
+        dated.emplace_back(QFileInfo(store.fileURL(id, QStringLiteral("meeting.json")))
+                               .lastModified()
+                               .toMSecsSinceEpoch(),
+            id);
+    std::stable_sort(
+        dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<QUuid> ids;
+    ids.reserve(dated.size());
+    for (const auto& [changed, id] : dated)
+        ids.push_back(id);
+    return ids;
+}
+
+} // namespace
+
 TranscribePageModel::RowTexts TranscribePageModel::rowTexts(
     const Meeting& meeting, const QLocale& locale)
 {
@@ -341,7 +365,7 @@ void TranscribePageModel::readBatch(
     runInPool([store = m_services.store, ids, from] {
         auto batch = std::make_shared<Batch>();
         // The first batch lists the folders too: the first rows cost one trip to the pool.
-        batch->ids = ids ? ids : std::make_shared<const std::vector<QUuid>>(store->recordIds());
+        batch->ids = ids ? ids : std::make_shared<const std::vector<QUuid>>(newestFirst(*store));
         // A small first batch puts rows on screen soon; larger ones after it cost fewer turns.
         const size_t size = from == 0 ? 100 : 400;
         const auto begin = batch->ids->begin() + qsizetype(std::min(from, batch->ids->size()));
