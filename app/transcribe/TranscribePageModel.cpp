@@ -17,6 +17,7 @@
 #include "core/foundation/SettingsStore.h"
 #include "platform/Clock.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 
@@ -292,19 +293,170 @@ void TranscribePageModel::pageShown()
     if (closeDetail())
         emit openChanged();
     setOpen(start);
-    reload();
+    // Change notices keep the items current: only a page shown before any read began reads.
+    if (m_loaded || m_reading) {
+        refresh();
+        syncDetail();
+    } else {
+        reload();
+    }
     takePendingOpen();
 }
 
 void TranscribePageModel::reload()
 {
-    m_items.clear();
-    m_folded.clear();
-    m_texts.clear();
-    if (m_services.store)
-        for (Meeting& meeting : m_services.store->loadAll())
-            if (meeting.isTranscription())
-                m_items.push_back(std::move(meeting));
+    const quint64 generation = ++m_generation;
+    m_settled.clear();
+    m_seen.clear();
+    if (!m_services.store) {
+        m_items.clear();
+        finishRead();
+        return;
+    }
+    m_reading = true;
+    readBatch(generation, nullptr, 0);
+}
+
+namespace {
+
+// The records by their files' last change, newest first: most often the order the page lists
+// them in, so that the first batch brings the rows at its top and later ones seldom move them.
+std::vector<QUuid> newestFirst(const MeetingStore& store)
+{
+    std::vector<std::pair<qint64, QUuid>> dated;
+    for (const QUuid& id : store.recordIds())
+        dated.emplace_back(QFileInfo(store.fileURL(id, QStringLiteral("meeting.json")))
+                               .lastModified()
+                               .toMSecsSinceEpoch(),
+            id);
+    std::stable_sort(
+        dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<QUuid> ids;
+    ids.reserve(dated.size());
+    for (const auto& [changed, id] : dated)
+        ids.push_back(id);
+    return ids;
+}
+
+} // namespace
+
+TranscribePageModel::RowTexts TranscribePageModel::rowTexts(
+    const Meeting& meeting, const QLocale& locale)
+{
+    RowTexts texts { meeting.displayTitle(), TranscribeRows::detailsLine(meeting, locale),
+        TranscribeRows::symbolName(meeting), TranscribeRows::kindWord(meeting),
+        meeting.status.value == Meeting::Status::Case::ready ? TranscribeRows::excerpt(meeting)
+                                                             : QString(),
+        false };
+    texts.rightToLeft = HistoryTexts::isRightToLeft(texts.excerpt);
+    return texts;
+}
+
+void TranscribePageModel::readBatch(
+    quint64 generation, std::shared_ptr<const std::vector<QUuid>> ids, size_t from)
+{
+    struct Batch
+    {
+        std::shared_ptr<const std::vector<QUuid>> ids;
+        std::vector<QUuid> asked;
+        std::vector<Read> read;
+    };
+    // Shared, so that handing the batch over copies no record.
+    runInPool([store = m_services.store, ids, from] {
+        auto batch = std::make_shared<Batch>();
+        // The first batch lists the folders too: the first rows cost one trip to the pool.
+        batch->ids = ids ? ids : std::make_shared<const std::vector<QUuid>>(newestFirst(*store));
+        // A small first batch puts rows on screen soon; larger ones after it cost fewer turns.
+        const size_t size = from == 0 ? 100 : 400;
+        const auto begin = batch->ids->begin() + qsizetype(std::min(from, batch->ids->size()));
+        const auto end = batch->ids->begin() + qsizetype(std::min(from + size, batch->ids->size()));
+        batch->asked.assign(begin, end);
+        const QLocale locale;
+        for (Meeting& meeting : store->loadEach(batch->asked))
+            if (meeting.isTranscription()) {
+                RowTexts texts = rowTexts(meeting, locale);
+                batch->read.push_back({ std::move(meeting), std::move(texts) });
+            }
+        return batch;
+    }).then(this, [this, generation, from](std::shared_ptr<Batch> batch) {
+        if (generation != m_generation)
+            return;
+        const size_t next = from + batch->asked.size();
+        const bool last = next >= batch->ids->size();
+        // The pool reads on while this batch is applied.
+        if (!last)
+            readBatch(generation, batch->ids, next);
+        takeBatch(batch->asked, std::move(batch->read));
+        if (last)
+            finishRead();
+    });
+}
+
+void TranscribePageModel::takeBatch(const std::vector<QUuid>& asked, std::vector<Read> read)
+{
+    QSet<QUuid> replaced;
+    for (const QUuid& id : asked)
+        if (!m_settled.contains(id))
+            replaced.insert(id);
+    std::erase_if(m_items, [&replaced](const Meeting& m) { return replaced.contains(m.id); });
+    for (Read& one : read) {
+        if (!replaced.contains(one.meeting.id))
+            continue;
+        m_seen.insert(one.meeting.id);
+        m_folded.remove(one.meeting.id);
+        m_texts.insert(one.meeting.id, std::move(one.texts));
+        m_items.push_back(std::move(one.meeting));
+    }
+    // Newest first, as the store lists them.
+    std::stable_sort(m_items.begin(), m_items.end(),
+        [](const Meeting& a, const Meeting& b) { return a.startedAt > b.startedAt; });
+    refresh();
+    syncDetail();
+}
+
+void TranscribePageModel::finishRead()
+{
+    // What the read found no more went meanwhile, unless it was read again here.
+    std::erase_if(m_items, [this](const Meeting& m) {
+        if (m_seen.contains(m.id) || m_settled.contains(m.id))
+            return false;
+        m_folded.remove(m.id);
+        m_texts.remove(m.id);
+        return true;
+    });
+    m_reading = false;
+    m_settled.clear();
+    m_seen.clear();
+    refresh();
+    syncDetail();
+    if (!m_loaded) {
+        m_loaded = true;
+        emit loadedChanged();
+    }
+}
+
+void TranscribePageModel::forget(const QUuid& id)
+{
+    std::erase_if(m_items, [&id](const Meeting& meeting) { return meeting.id == id; });
+    m_folded.remove(id);
+    m_texts.remove(id);
+    if (m_reading)
+        m_settled.insert(id);
+}
+
+void TranscribePageModel::readAgain(const std::vector<QUuid>& ids)
+{
+    for (const QUuid& id : ids) {
+        forget(id);
+        if (std::optional<Meeting> record = m_services.store->load(id);
+            record && record->isTranscription()) {
+            const auto at
+                = std::find_if(m_items.begin(), m_items.end(), [&record](const Meeting& meeting) {
+                      return meeting.startedAt < record->startedAt;
+                  });
+            m_items.insert(at, std::move(*record));
+        }
+    }
     refresh();
     syncDetail();
 }
@@ -315,18 +467,7 @@ void TranscribePageModel::meetingChanged(const QUuid& id)
         reload();
         return;
     }
-    std::erase_if(m_items, [&id](const Meeting& meeting) { return meeting.id == id; });
-    if (std::optional<Meeting> record = m_services.store->load(id);
-        record && record->isTranscription()) {
-        // Newest first, as the store lists them.
-        const auto at = std::find_if(m_items.begin(), m_items.end(),
-            [&record](const Meeting& meeting) { return meeting.startedAt < record->startedAt; });
-        m_items.insert(at, std::move(*record));
-    }
-    m_folded.clear();
-    m_texts.clear();
-    refresh();
-    syncDetail();
+    readAgain({ id });
 }
 
 void TranscribePageModel::refresh()
@@ -334,47 +475,33 @@ void TranscribePageModel::refresh()
     const QString query = Text::trimSpacesAndTabs(m_search);
     m_visible.clear();
     const QString needle = Text::foldCaseAndDiacritics(query);
-    if (!query.isEmpty() && m_folded.size() != m_items.size()) {
-        m_folded.clear();
-        m_folded.reserve(m_items.size());
-        for (const Meeting& meeting : m_items) {
-            QStringList texts = searchedTexts(meeting);
-            for (QString& text : texts)
-                text = Text::foldCaseAndDiacritics(text);
-            m_folded.push_back(std::move(texts));
-        }
-    }
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        const Meeting& meeting = m_items[i];
+    for (const Meeting& meeting : m_items) {
         if (!passesFilter(meeting))
             continue;
-        if (!query.isEmpty()
-            && std::none_of(m_folded[i].cbegin(), m_folded[i].cend(),
-                [&needle](const QString& text) { return text.contains(needle); }))
-            continue;
+        if (!query.isEmpty()) {
+            auto folded = m_folded.find(meeting.id);
+            if (folded == m_folded.end()) {
+                QStringList texts = searchedTexts(meeting);
+                for (QString& text : texts)
+                    text = Text::foldCaseAndDiacritics(text);
+                folded = m_folded.insert(meeting.id, std::move(texts));
+            }
+            if (std::none_of(folded->cbegin(), folded->cend(),
+                    [&needle](const QString& text) { return text.contains(needle); }))
+                continue;
+        }
         m_visible.push_back(&meeting);
     }
 
-    if (m_texts.size() != m_items.size()) {
-        const QLocale locale;
-        m_texts.clear();
-        m_texts.reserve(m_items.size());
-        for (const Meeting& meeting : m_items) {
-            RowTexts texts { meeting.displayTitle(), TranscribeRows::detailsLine(meeting, locale),
-                TranscribeRows::symbolName(meeting), TranscribeRows::kindWord(meeting),
-                meeting.status.value == Meeting::Status::Case::ready
-                    ? TranscribeRows::excerpt(meeting)
-                    : QString(),
-                false };
-            texts.rightToLeft = HistoryTexts::isRightToLeft(texts.excerpt);
-            m_texts.push_back(std::move(texts));
-        }
-    }
+    const QLocale locale;
     std::vector<KeyedListModel::Row> rows;
     rows.reserve(m_visible.size());
     QHash<QUuid, QVariantList> bins;
     for (const Meeting* meeting : m_visible) {
-        const RowTexts& texts = m_texts[size_t(meeting - m_items.data())];
+        auto made = m_texts.constFind(meeting->id);
+        if (made == m_texts.constEnd())
+            made = m_texts.insert(meeting->id, rowTexts(*meeting, locale));
+        const RowTexts& texts = *made;
         std::optional<ImportQueue::Stage> stage;
         int partsDone = 0;
         int partsTotal = 0;
@@ -585,8 +712,8 @@ void TranscribePageModel::takePendingOpen()
     if (!pending)
         return;
     m_services.navigator->setPendingOpen(std::nullopt);
-    // The record may have been made just now, after the last reload.
-    reload();
+    // The record may have been made just now, after the last read.
+    readAgain({ *pending });
     setOpen(pending);
 }
 
@@ -654,7 +781,10 @@ void TranscribePageModel::deleteItems(const std::vector<QUuid>& ids)
     qCInfo(Log::ui()) << "transcribe: deleted" << ids.size() << "items";
     m_selected.clear();
     m_selecting = false;
-    reload();
+    for (const QUuid& id : ids)
+        forget(id);
+    refresh();
+    syncDetail();
 }
 
 void TranscribePageModel::deleteSelected()
@@ -687,7 +817,13 @@ void TranscribePageModel::purgeKeptAudio()
     setConfirmPurge(false);
     if (m_services.keptAudio)
         m_services.keptAudio->purgeKeptAudio(m_items);
-    reload();
+    // The list sees the purge at once, whatever a running read brings.
+    std::vector<QUuid> ids;
+    ids.reserve(m_items.size());
+    for (const Meeting& meeting : m_items)
+        ids.push_back(meeting.id);
+    if (m_services.store)
+        readAgain(ids);
 }
 
 void TranscribePageModel::cancelPurge()

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -112,6 +113,8 @@ class TranscribePageModel final : public QObject
     // The open item's audio; null without a player's services.
     Q_PROPERTY(QObject* player READ player NOTIFY openChanged)
     Q_PROPERTY(QStringList askHints READ askHints CONSTANT)
+    // Every record has been read once; until then rows come in batches as they are read.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
 
 public:
     enum class Filter { all, voice, recordings, transcripts };
@@ -190,6 +193,9 @@ public:
     MeetingDetailModel* detailModel() const { return m_detail.get(); }
     VoiceMessageDetailModel* voiceDetailModel() const { return m_voiceDetail.get(); }
     QStringList askHints() const;
+    bool loaded() const { return m_loaded; }
+    // A read of every record runs in the background.
+    bool reading() const { return m_reading; }
 
     // The transcription items, newest first, and those that pass the filter and search.
     const std::vector<Meeting>& transcriptionItems() const { return m_items; }
@@ -197,8 +203,10 @@ public:
     // The page's search rule over one item; an empty query matches everything.
     static bool matches(const Meeting& meeting, const QString& query);
 
-    // The page came on screen: the initial state, then any item asked for meanwhile.
+    // The page came on screen: the initial state with the items already read, then any item
+    // asked for meanwhile.
     Q_INVOKABLE void pageShown();
+    // Reads every record again in the background, in batches; a newer reload overtakes it.
     Q_INVOKABLE void reload();
     // One record changed, came or went: only it is read again.
     void meetingChanged(const QUuid& id);
@@ -241,8 +249,33 @@ signals:
     // Before anything is deleted: voice-message playback stops.
     void playbackStopRequested();
     void askRequested(const QString& question);
+    void loadedChanged();
 
 private:
+    // What each item's row shows of the record alone.
+    struct RowTexts
+    {
+        QString title;
+        QString details;
+        QString symbol;
+        QString kindWord;
+        QString excerpt;
+        bool rightToLeft = false;
+    };
+    struct Read
+    {
+        Meeting meeting;
+        RowTexts texts;
+    };
+    static RowTexts rowTexts(const Meeting& meeting, const QLocale& locale);
+    // Reads the batch of `ids` from `from` off the main thread, then the next one.
+    void readBatch(quint64 generation, std::shared_ptr<const std::vector<QUuid>> ids, size_t from);
+    void takeBatch(const std::vector<QUuid>& asked, std::vector<Read> read);
+    void finishRead();
+    // Reads these records now, for a user's action or a change notice: what a running read
+    // brings of them later is older.
+    void readAgain(const std::vector<QUuid>& ids);
+    void forget(const QUuid& id);
     void setOpen(const std::optional<QUuid>& id);
     void takePendingOpen();
     void refresh();
@@ -273,19 +306,16 @@ private:
     KeyedListModel* m_rows = nullptr;
     std::vector<Meeting> m_items;
     std::vector<const Meeting*> m_visible;
-    // The searched texts of each item, folded once per load.
-    std::vector<QStringList> m_folded;
-    // What each item's row shows of the record alone, made once per load.
-    struct RowTexts
-    {
-        QString title;
-        QString details;
-        QString symbol;
-        QString kindWord;
-        QString excerpt;
-        bool rightToLeft = false;
-    };
-    std::vector<RowTexts> m_texts;
+    // The searched texts of each item, folded once per reading of it.
+    QHash<QUuid, QStringList> m_folded;
+    QHash<QUuid, RowTexts> m_texts;
+    // Each read takes the next number; a batch of an older one is dropped.
+    quint64 m_generation = 0;
+    bool m_reading = false;
+    bool m_loaded = false;
+    // Read on the main thread while the read ran, and what the read delivered so far.
+    QSet<QUuid> m_settled;
+    QSet<QUuid> m_seen;
     QHash<QUuid, QVariantList> m_bins;
     int m_itemCount = 0;
     QString m_search;

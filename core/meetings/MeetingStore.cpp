@@ -263,11 +263,19 @@ std::optional<Meeting> MeetingStore::load(const QUuid& id) const
 
 std::vector<Meeting> MeetingStore::loadAll() const
 {
+    std::vector<Meeting> meetings = loadEach(recordIds());
+    std::stable_sort(meetings.begin(), meetings.end(),
+        [](const Meeting& a, const Meeting& b) { return a.startedAt > b.startedAt; });
+    return meetings;
+}
+
+std::vector<QUuid> MeetingStore::recordIds() const
+{
     const QDir root(m_root);
     const QStringList names = root.entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    std::vector<Meeting> meetings;
-    meetings.reserve(std::size_t(names.size()));
+    std::vector<QUuid> ids;
+    ids.reserve(std::size_t(names.size()));
     for (const QString& name : names) {
         // The plain 36-character form only: QUuid would also take braces.
         if (name.size() != 36)
@@ -275,16 +283,24 @@ std::vector<Meeting> MeetingStore::loadAll() const
         const QUuid id = QUuid::fromString(name);
         if (id.isNull() && name != u"00000000-0000-0000-0000-000000000000")
             continue;
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+std::vector<Meeting> MeetingStore::loadEach(const std::vector<QUuid>& ids) const
+{
+    std::vector<Meeting> meetings;
+    meetings.reserve(ids.size());
+    for (const QUuid& id : ids) {
         auto meeting = loadRecord(*this, id);
         if (meeting)
             meetings.push_back(std::move(*meeting));
         else if (meeting.error() != u"no file")
             warnOnce(QStringLiteral("meeting store: the record in %1 does not read (%2); its "
                                     "folder is left as it is")
-                         .arg(name, meeting.error()));
+                         .arg(folderName(id), meeting.error()));
     }
-    std::stable_sort(meetings.begin(), meetings.end(),
-        [](const Meeting& a, const Meeting& b) { return a.startedAt > b.startedAt; });
     return meetings;
 }
 

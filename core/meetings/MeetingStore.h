@@ -44,6 +44,10 @@ public:
     std::optional<Meeting> load(const QUuid& id) const;
     // Newest start first; unreadable entries are skipped, and logged once each.
     std::vector<Meeting> loadAll() const;
+    // The folders that may hold a record, in no order: what loadAll reads, for reading in parts.
+    std::vector<QUuid> recordIds() const;
+    // These records, in the order given; unreadable ones skipped and logged as loadAll does.
+    std::vector<Meeting> loadEach(const std::vector<QUuid>& ids) const;
     // Reads, changes and saves one record under the process-wide store lock; nothing when the
     // record cannot be read. The changed record is returned also when its save failed, which
     // is logged and told by `saved`. A call from inside a change function is refused.

@@ -9,6 +9,7 @@
 #include "platform/fake/FakeClock.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
 #include "tests/app/transcribe/KeptAudioFixture.h"
+#include "tests/app/transcribe/PageRead.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/RecordingImportQueue.h"
 #include "tests/support/TestSupport.h"
@@ -159,6 +160,7 @@ protected:
         services.detail.defaults = UserDefaults::standard();
         auto model = std::make_unique<TranscribePageModel>(std::move(services));
         model->pageShown();
+        EXPECT_TRUE(test::readToTheEnd(*model));
         return model;
     }
 
@@ -506,6 +508,7 @@ TEST_F(TranscribePageModelTest, AnOpenItemThatIsDeletedShowsTheListAndKeepsItsId
     ASSERT_NE(model->detailModel(), nullptr);
     store->remove(film.id);
     model->reload();
+    ASSERT_TRUE(test::readToTheEnd(*model));
     EXPECT_EQ(model->detailModel(), nullptr);
     EXPECT_EQ(model->openId(), id(film));
 }
@@ -673,6 +676,48 @@ TEST_F(TranscribePageModelTest, OneChangedRecordIsReadAgainInItsPlace)
     store->update(middle.id, [](Meeting& m) { m.setKind(Kind::meeting); });
     model->meetingChanged(middle.id);
     EXPECT_EQ(titles(*model), QStringList({ "Newest", "Oldest" }));
+}
+
+TEST_F(TranscribePageModelTest, AReadDeliveredAfterNewerChangesKeepsTheChanges)
+{
+    const Meeting renamed = seed("Before", Kind::recording, 30);
+    const Meeting removed = seed("Removed", Kind::voiceMessage, 20);
+    seed("Kept", Kind::transcript, 10);
+    TranscribePageModel::Services services;
+    services.store = store;
+    services.clock = &clock;
+    TranscribePageModel model(std::move(services));
+    // The read has seen the records as they were; its batch waits for the loop.
+    test::poolDone();
+    ASSERT_FALSE(model.loaded());
+
+    store->update(renamed.id, [](Meeting& m) { m.title = QStringLiteral("After"); });
+    model.meetingChanged(renamed.id);
+    store->remove(removed.id);
+    model.meetingChanged(removed.id);
+    const Meeting made = seed("Made", Kind::voiceMessage, 5);
+    model.meetingChanged(made.id);
+    EXPECT_EQ(titles(model), QStringList({ "Made", "After" })) << "changes show while it reads";
+
+    ASSERT_TRUE(test::readToTheEnd(model));
+    EXPECT_EQ(titles(model), QStringList({ "Made", "Kept", "After" }));
+    EXPECT_EQ(model.itemCount(), 3);
+}
+
+TEST_F(TranscribePageModelTest, AShownPageShowsTheItemsItKeptWithoutReadingAgain)
+{
+    seed("Old", Kind::recording, 30);
+    seed("New", Kind::voiceMessage, 10);
+    const auto model = page();
+    model->chooseFilter(QStringLiteral("Voice messages"));
+    model->setSearch(QStringLiteral("new"));
+    const Meeting made = seed("Made", Kind::transcript, 5);
+    model->meetingChanged(made.id);
+
+    model->pageShown();
+    EXPECT_FALSE(model->reading());
+    EXPECT_EQ(titles(*model), QStringList({ "Made", "New", "Old" }));
+    EXPECT_EQ(model->itemCount(), 3);
 }
 
 } // namespace

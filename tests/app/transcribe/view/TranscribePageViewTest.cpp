@@ -8,6 +8,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeLanguageIdentifier.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
+#include "tests/app/transcribe/PageRead.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/QmlHarness.h"
 #include "tests/support/RecordingImportQueue.h"
@@ -99,7 +100,9 @@ protected:
         services.clock = &clock;
         services.opener = offer ? &opener : nullptr;
         services.detail.defaults = UserDefaults::standard();
-        return std::make_unique<TranscribePageModel>(std::move(services));
+        auto model = std::make_unique<TranscribePageModel>(std::move(services));
+        EXPECT_TRUE(test::readToTheEnd(*model));
+        return model;
     }
     static QmlHarness harness()
     {

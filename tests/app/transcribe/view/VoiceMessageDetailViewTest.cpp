@@ -9,6 +9,7 @@
 #include "platform/fake/FakeLanguageIdentifier.h"
 #include "tests/app/meetings/MeetingPageFixtures.h"
 #include "tests/app/transcribe/KeptAudioFixture.h"
+#include "tests/app/transcribe/PageRead.h"
 #include "tests/app/transcribe/VoiceMessageFixture.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/QmlHarness.h"
@@ -84,7 +85,9 @@ protected:
         services.clock = &clock;
         services.player = playerServices();
         services.work = work.get();
-        return std::make_unique<TranscribePageModel>(std::move(services));
+        auto model = std::make_unique<TranscribePageModel>(std::move(services));
+        EXPECT_TRUE(test::readToTheEnd(*model));
+        return model;
     }
     static QmlHarness harness(int height = 1500)
     {
@@ -370,6 +373,7 @@ TEST_F(VoiceMessageDetailViewTest, TheRenameAlertAndTheConfirmationsReachTheCont
     other.id = QUuid::createUuid();
     saved(other);
     model->reload();
+    ASSERT_TRUE(test::readToTheEnd(*model));
     detail->beginRename();
     h.settle();
     ASSERT_TRUE(rename->property("visible").toBool());
