@@ -92,11 +92,13 @@ QString RestingPill::title(ToolbarItem item) const
         if (inputs.talkKeyUnavailable)
             return QStringLiteral("Dictate · the talk key isn't available");
         return QStringLiteral("Dictate · hold ") + shortName(inputs.talkKey);
-    case ToolbarItem::writing:
-        if (inputs.writingTrigger == WritingToolsTrigger::shortcutOnly)
+    case ToolbarItem::writing: {
+        // The key as its cap names it, never lowered into "right alt".
+        const std::optional<HotkeyKey> tapped = lumavert::key(inputs.writingTrigger);
+        if (!tapped)
             return QStringLiteral("Writing tools");
-        return QStringLiteral("Writing tools · ")
-            + lumavert::title(inputs.writingTrigger).toLower();
+        return QStringLiteral("Writing tools · double-tap ") + shortName(*tapped);
+    }
     case ToolbarItem::meeting:
         return inputs.meetingRecording ? QStringLiteral("Stop meeting notes")
                                        : QStringLiteral("Start meeting notes");
