@@ -195,14 +195,8 @@ QString NotepadTranscriptModel::emptyText() const
 {
     if (!m_turns.empty())
         return {};
-    if (m_live && m_live->line)
-        return QStringLiteral("Lines show here as people speak.");
-    // With the live transcript off nothing comes before the end; the notice says why.
-    if (!m_recording || m_livePaused)
-        return QStringLiteral("No transcript yet.");
-    // Without captions, lines come as each cut part is transcribed, the first minutes in.
-    return QStringLiteral("Lines show here a few minutes in, as each part of the call is "
-                          "transcribed.");
+    return NotepadTranscript::waitingText(
+        m_live && m_live->line, m_recording, m_livePaused.has_value());
 }
 
 QString NotepadTranscriptModel::captionsBannerText() const

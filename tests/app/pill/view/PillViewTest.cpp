@@ -776,7 +776,8 @@ TEST_F(RestingPillViewTest, MeetingStateShowsTheIslandAndTheWindowTakesItsClicks
         << island->width() << "x" << island->height();
     EXPECT_EQ(part("meetingTitle")->property("text").toString(), QStringLiteral("Notes"));
     EXPECT_EQ(part("meetingSubtitle")->property("text").toString(),
-        QStringLiteral("Notes on. Lines show here as people speak."));
+        QStringLiteral("Notes on. Lines show here a few minutes in, as each part of the call is "
+                       "transcribed."));
     EXPECT_EQ(spoken(part("meetingNotesButton")), QStringLiteral("Open the notepad"));
     EXPECT_EQ(spoken(part("meetingStopButton")), QStringLiteral("Stop meeting notes"));
 
