@@ -289,6 +289,40 @@ TEST_F(PillViewTest, ANoticeUpAtAnAppearanceChangeFollowsIt)
     });
 }
 
+// Without a compositor the window is cut to a piece's whole size and nothing blends: a piece
+// fading or shrinking there shows a black rim, so it comes and goes at once instead.
+TEST_F(PillViewTest, WithoutACompositorPiecesComeAndGoWithoutFading)
+{
+    for (const bool blends : { true, false }) {
+        SCOPED_TRACE(blends);
+        QQuickItem* root
+            = harness.load(QStringLiteral("import QtQuick\nimport Lumavert.Pill\n"
+                                          "Item { PillPresence { objectName: \"presence\";"
+                                          " entrance: \"pill\"; exit: \"pill\"; blends: %1 } }")
+                               .arg(blends ? "true" : "false")
+                               .toUtf8());
+        ASSERT_TRUE(root);
+        QQuickItem* presence = item("presence");
+        ASSERT_TRUE(presence);
+        for (const bool shown : { true, false }) {
+            presence->setProperty("shown", shown);
+            const double fade = presence->property("fade").toDouble();
+            if (blends) {
+                // Animated: the entrance is on its way, the exit keeps the piece a while.
+                if (shown) {
+                    EXPECT_LT(fade, 1.0);
+                } else {
+                    EXPECT_TRUE(presence->property("leaving").toBool());
+                }
+            } else {
+                EXPECT_EQ(fade, shown ? 1.0 : 0.0) << shown;
+                EXPECT_EQ(presence->property("grow").toDouble(), 1.0) << shown;
+                EXPECT_FALSE(presence->property("leaving").toBool()) << shown;
+            }
+        }
+    }
+}
+
 TEST_F(PillViewTest, OutsideTextIsPlainAndRightToLeftTextIsRightAligned)
 {
     model.setState(PillState::listening(false));
