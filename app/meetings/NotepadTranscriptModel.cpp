@@ -9,8 +9,11 @@
 #include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"
 
+#include <QCollator>
 #include <QPointer>
 #include <QVariantMap>
+
+#include <algorithm>
 
 namespace lumavert {
 
@@ -246,11 +249,24 @@ bool NotepadTranscriptModel::statusFailed() const
 
 QVariantList NotepadTranscriptModel::languages() const
 {
+    const QStringList suggested = m_source.suggestedLanguages();
     QVariantList entries;
-    for (const QString& tag :
-        NotepadTranscript::liveTranslationLanguages(m_source.suggestedLanguages()))
+    std::vector<std::pair<QString, QString>> rest;
+    for (const QString& tag : NotepadTranscript::liveTranslationLanguages(suggested)) {
+        const QString name = TranslateLanguages::shortName(tag);
+        if (suggested.contains(tag))
+            entries.append(QVariantMap { { QStringLiteral("tag"), tag },
+                { QStringLiteral("name"), name }, { QStringLiteral("suggested"), true } });
+        else
+            rest.emplace_back(name, tag);
+    }
+    // The user's own languages lead; the others follow by name, to be found by eye.
+    QCollator collator;
+    std::stable_sort(rest.begin(), rest.end(),
+        [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
+    for (const auto& [name, tag] : rest)
         entries.append(QVariantMap { { QStringLiteral("tag"), tag },
-            { QStringLiteral("name"), TranslateLanguages::shortName(tag) } });
+            { QStringLiteral("name"), name }, { QStringLiteral("suggested"), false } });
     return entries;
 }
 
