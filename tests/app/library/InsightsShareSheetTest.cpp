@@ -306,6 +306,8 @@ TEST_F(InsightsShareSheetViewTest, CopyAndSaveLookOffAndSayWhyWithoutAPicture)
         QMetaObject::invokeMethod(h.find<QObject>(QStringLiteral("shareSheet")), "open");
         h.waitForBehaviors();
         EXPECT_EQ(sheet->unavailableReason(), c.reason);
+        saveShot(h, c.emptyDeck ? QStringLiteral("empty") : QStringLiteral("full"),
+            AppearanceMode::system);
         QQuickItem* reason = h.find(QStringLiteral("unavailableReason"));
         ASSERT_TRUE(reason);
         EXPECT_EQ(reason->isVisible(), c.emptyDeck);
