@@ -175,7 +175,7 @@ private:
     void showInPanel(const Run& run, const std::optional<QString>& answer,
         const std::optional<QString>& screen, const std::optional<QString>& pointed,
         std::vector<ModelImage> images, const std::optional<LocalAsk::Plan>& plan, bool answer_,
-        std::vector<AskAnswer::Source> sources = {});
+        std::vector<AskAnswer::Source> sources = {}, bool written = true);
     AgentOutcome answered(const Run& run, AgentActivity::Kind kind, const QString& text);
     void endRun(bool landed);
     void setKind(AgentActivity::Kind kind, const std::optional<QString>& after = std::nullopt);

@@ -128,8 +128,9 @@ QCoro::Task<AgentOutcome> AgentController::fillRoute(Run& run)
             if (address.isValid())
                 sources.push_back({ QStringLiteral("Add your details"), address });
         }
+        // Why the form wasn't filled is for the user to read, not text to put into the form.
         showInPanel(run, result.message, std::nullopt, std::nullopt, {}, std::nullopt, false,
-            std::move(sources));
+            std::move(sources), false);
     }
     endRun(false);
     co_return AgentOutcome { AgentOutcome::Case::answered, {}, std::nullopt };

@@ -51,7 +51,7 @@ void AgentController::endRun(bool landed)
 void AgentController::showInPanel(const Run& run, const std::optional<QString>& answer,
     const std::optional<QString>& screen, const std::optional<QString>& pointed,
     std::vector<ModelImage> images, const std::optional<LocalAsk::Plan>& plan, bool answer_,
-    std::vector<AskAnswer::Source> sources)
+    std::vector<AskAnswer::Source> sources, bool written)
 {
     if (!m_ask) {
         qCWarning(Log::agent()) << "agent: no Ask panel to answer in";
@@ -61,11 +61,11 @@ void AgentController::showInPanel(const Run& run, const std::optional<QString>& 
     AskController::Exchange exchange;
     exchange.question = run.spoken;
     if (answer) {
-        AskAnswer written;
-        written.text = *answer;
-        written.written = true;
-        written.sources = std::move(sources);
-        exchange.answer = written;
+        AskAnswer shown;
+        shown.text = *answer;
+        shown.written = written;
+        shown.sources = std::move(sources);
+        exchange.answer = shown;
     }
     exchange.screen = screen;
     exchange.pointed = pointed;

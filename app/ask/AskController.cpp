@@ -42,11 +42,12 @@ bool isRateLimit(const GeminiClient::Failure& failure)
             || failure.error->kind() == TranscriptionError::Case::rateLimitedTransient);
 }
 
-AskAnswer screenAnswer(const QString& text, bool written)
+// Written as a spoken follow-up's answer is, so a typed one offers the same Insert.
+AskAnswer screenAnswer(const QString& text)
 {
     AskAnswer answer;
     answer.text = text;
-    answer.written = written;
+    answer.written = true;
     return answer;
 }
 
@@ -585,7 +586,7 @@ QCoro::Task<> AskController::route(QPointer<AskController> self, Routing r)
     case Case::write:
     case Case::replace:
     case Case::sendTo:
-        exchange.answer = screenAnswer(decision->text, kind != Case::answerHere);
+        exchange.answer = screenAnswer(decision->text);
         self->changed(r.index);
         self->taskEnded(r.token);
         self->recordAnswer(r.index, AgentActivity::Kind::answerScreen);

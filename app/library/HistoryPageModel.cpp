@@ -197,8 +197,8 @@ QList<QByteArray> HistoryRows::roles()
 {
     return { "text", "textEmpty", "failureLine", "appName", "appBundleId", "statusWord",
         "statusAccented", "summary", "time", "rightToLeft", "hasAudio", "retryPhase", "canRetry",
-        "canPaste", "rawText", "dayLabel", "firstInDay", "lastInDay", "agent", "duration",
-        "hasCut" };
+        "canPaste", "rawText", "dayLabel", "firstInDay", "lastInDay", "agent", "duration", "hasCut",
+        "cloudRetry" };
 }
 
 // MARK: page
@@ -583,16 +583,19 @@ void HistoryPageModel::rebuildRows()
         const auto word = HistoryTexts::statusWord(r, m_now);
         const bool hasCut = r.rawTranscript && r.cleanedTranscript
             && *r.rawTranscript != *r.cleanedTranscript && !text.isEmpty();
+        // Typed offline on the computer: its kept audio can still go to the cloud.
+        const bool cloudRetry = r.onDeviceModel.has_value() && hasAudio;
         rows.push_back({ r.id,
             { text, text.isEmpty(), HistoryTexts::failureLine(r, hasAudio),
                 r.targetAppName.value_or(QString()), r.targetAppBundleID.value_or(QString()),
                 word ? word->word : QString(), word && word->accented, HistoryTexts::summaryLine(r),
                 locale.toString(r.startedAt.toLocalTime().time(), shortTime),
                 HistoryTexts::isRightToLeft(text), hasAudio, m_retryPhases.value(r.id),
-                HistoryTexts::isFailedTake(r) && (hasAudio || r.rawTranscript),
+                (HistoryTexts::isFailedTake(r) && (hasAudio || r.rawTranscript)) || cloudRetry,
                 m_pasteTarget.has_value() && HistoryRecall::isRecallable(r),
                 r.rawTranscript.value_or(QString()), dayLabel(day), first, last,
-                HistoryTexts::isAgentEntry(r), r.durationSeconds.value_or(0), hasCut } });
+                HistoryTexts::isAgentEntry(r), r.durationSeconds.value_or(0), hasCut,
+                cloudRetry } });
     }
     updateAgentRows(shown);
     m_rows->apply(std::move(rows));

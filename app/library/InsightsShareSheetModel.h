@@ -36,6 +36,7 @@ class InsightsShareSheetModel : public QObject
     Q_PROPERTY(bool canGoOn READ canGoOn NOTIFY indexChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY imageChanged)
+    Q_PROPERTY(QString unavailableReason READ unavailableReason NOTIFY imageChanged)
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
 
@@ -68,6 +69,8 @@ public:
     };
 
     static inline const QString saveFailedText = QStringLiteral("Couldn't save the image.");
+    static inline const QString nothingToShareText = QStringLiteral("Nothing to share yet.");
+    static inline const QString notDrawnText = QStringLiteral("This card couldn't be drawn.");
     static constexpr int copiedMs = 1500;
 
     explicit InsightsShareSheetModel(Services services, QObject* parent = nullptr);
@@ -84,6 +87,11 @@ public:
     bool hasImage() const { return m_image.has_value(); }
     const std::optional<ShareCardImage>& image() const { return m_image; }
     QString fileName() const { return m_image ? m_image->fileName : QString(); }
+    // Why Copy and Save are off; empty while there is a picture to share.
+    QString unavailableReason() const
+    {
+        return m_image ? QString() : hasCard() ? notDrawnText : nothingToShareText;
+    }
     bool copied() const { return m_copied; }
     QString problem() const { return m_problem; }
     const ShareCardPalette& palette() const { return m_services.palette; }

@@ -3,6 +3,7 @@
 #include "app/meetings/ImportQueue.h"
 #include "base/Log.h"
 #include "core/foundation/FeatureChecklist.h"
+#include "core/meetings/AudioImport.h"
 #include "platform/Clock.h"
 #include "platform/FileDialogs.h"
 
@@ -122,12 +123,18 @@ QCoro::Task<void> MeetingImport::importFiles(
     QPointer self(this);
     QList<QUuid> voiceMessages;
     QList<QUuid> others;
+    // Opened with the application, a transcript takes the road the Meetings page gives it: a
+    // meeting of its own, opened there.
+    const bool launched = !toTranscribe && !asMeeting;
+    QList<QUuid> launchedTranscripts;
     const QDateTime now
         = m_services.clock ? m_services.clock->now() : QDateTime::currentDateTimeUtc();
     for (const QString& path : AudioImportController::batchOrder(paths)) {
         const auto notice = std::make_shared<QString>();
-        auto making = AudioImportController::makeMeeting(path, asMeeting, m_services.store,
-            m_services.probe, m_services.sandbox.get(), now, notice);
+        const bool transcript
+            = launched && AudioImport::fileKind(path) == AudioImport::FileKind::transcript;
+        auto making = AudioImportController::makeMeeting(path, asMeeting || transcript,
+            m_services.store, m_services.probe, m_services.sandbox.get(), now, notice);
         const AudioImportController::Made made = co_await making;
         if (!self)
             co_return;
@@ -137,7 +144,10 @@ QCoro::Task<void> MeetingImport::importFiles(
         }
         if (!notice->isEmpty())
             showMessage(*notice);
-        (made->kind() == Meeting::Kind::voiceMessage ? voiceMessages : others) << made->id;
+        (transcript                                           ? launchedTranscripts
+                : made->kind() == Meeting::Kind::voiceMessage ? voiceMessages
+                                                              : others)
+            << made->id;
         if (m_services.queue)
             m_services.queue->enqueue(made->id);
     }
@@ -154,6 +164,8 @@ QCoro::Task<void> MeetingImport::importFiles(
                 all.size() == 1 ? all.front().toString(QUuid::WithoutBraces) : QString());
         co_return;
     }
+    if (launchedTranscripts.size() == 1)
+        emit meetingOpenRequested(launchedTranscripts.front());
     if (!voiceMessages.isEmpty())
         emit voiceMessagesRequested(voiceMessages, replyTarget.value_or(QString()));
     if (!others.isEmpty())

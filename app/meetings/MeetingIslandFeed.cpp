@@ -15,6 +15,13 @@ MeetingIslandFeed::MeetingIslandFeed(MeetingController& controller, QObject* par
     connect(&controller, &MeetingController::liveChanged, this, &MeetingIslandSource::linesChanged);
     connect(&controller, &MeetingController::livePiecesChanged, this,
         &MeetingIslandSource::linesChanged);
+    connect(&controller, &MeetingController::livePausedChanged, this,
+        &MeetingIslandSource::linesChanged);
+}
+
+bool MeetingIslandFeed::liveTranscriptPaused() const
+{
+    return m_controller && m_controller->livePaused().has_value();
 }
 
 float MeetingIslandFeed::micLevel() const

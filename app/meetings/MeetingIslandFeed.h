@@ -20,6 +20,7 @@ public:
     float systemLevel() const override;
     std::optional<Live> live() const override;
     std::optional<Line> lastTranscriptLine() const override;
+    bool liveTranscriptPaused() const override;
 
 private:
     QPointer<MeetingController> m_controller;

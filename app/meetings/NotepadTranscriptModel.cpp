@@ -9,8 +9,11 @@
 #include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"
 
+#include <QCollator>
 #include <QPointer>
 #include <QVariantMap>
+
+#include <algorithm>
 
 namespace lumavert {
 
@@ -195,14 +198,8 @@ QString NotepadTranscriptModel::emptyText() const
 {
     if (!m_turns.empty())
         return {};
-    if (m_live && m_live->line)
-        return QStringLiteral("Lines show here as people speak.");
-    // With the live transcript off nothing comes before the end; the notice says why.
-    if (!m_recording || m_livePaused)
-        return QStringLiteral("No transcript yet.");
-    // Without captions, lines come as each cut part is transcribed, the first minutes in.
-    return QStringLiteral("Lines show here a few minutes in, as each part of the call is "
-                          "transcribed.");
+    return NotepadTranscript::waitingText(
+        m_live && m_live->line, m_recording, m_livePaused.has_value());
 }
 
 QString NotepadTranscriptModel::captionsBannerText() const
@@ -252,11 +249,24 @@ bool NotepadTranscriptModel::statusFailed() const
 
 QVariantList NotepadTranscriptModel::languages() const
 {
+    const QStringList suggested = m_source.suggestedLanguages();
     QVariantList entries;
-    for (const QString& tag :
-        NotepadTranscript::liveTranslationLanguages(m_source.suggestedLanguages()))
+    std::vector<std::pair<QString, QString>> rest;
+    for (const QString& tag : NotepadTranscript::liveTranslationLanguages(suggested)) {
+        const QString name = TranslateLanguages::shortName(tag);
+        if (suggested.contains(tag))
+            entries.append(QVariantMap { { QStringLiteral("tag"), tag },
+                { QStringLiteral("name"), name }, { QStringLiteral("suggested"), true } });
+        else
+            rest.emplace_back(name, tag);
+    }
+    // The user's own languages lead; the others follow by name, to be found by eye.
+    QCollator collator;
+    std::stable_sort(rest.begin(), rest.end(),
+        [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
+    for (const auto& [name, tag] : rest)
         entries.append(QVariantMap { { QStringLiteral("tag"), tag },
-            { QStringLiteral("name"), TranslateLanguages::shortName(tag) } });
+            { QStringLiteral("name"), name }, { QStringLiteral("suggested"), false } });
     return entries;
 }
 

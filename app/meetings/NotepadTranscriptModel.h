@@ -105,7 +105,8 @@ public:
     QString statusText() const;
     bool statusFailed() const;
 
-    // The translate menu's languages, each {tag, name}; built anew at each call.
+    // The translate menu's languages, each {tag, name, suggested}: the user's own first, then
+    // the rest by name; built anew at each call.
     Q_INVOKABLE QVariantList languages() const;
     // Hover help as the desktop's tool tip under `anchor`, and its end.
     Q_INVOKABLE void showHelp(QQuickItem* anchor, const QString& text) const;

@@ -129,6 +129,8 @@ void TourWindows::placeRing(const std::optional<QRectF>& frame)
         m_ring = makeWindow(QStringLiteral("Lumavert tour ring"),
             "import QtQuick\nimport Lumavert.Meetings\nTourRing { property var tour }\n");
         m_ring->setInputRect({});
+        for (QQuickItem* view : m_ring->contentItem()->childItems())
+            view->setProperty("composited", X11Windows::compositorRuns());
     }
     const QRect rect = frame->toAlignedRect();
     if (m_ring->geometry() != rect) {

@@ -264,7 +264,11 @@ void OnboardingModel::stopMicrophoneCheck()
 void OnboardingModel::checkAccessibility()
 {
     const bool answers = m_services.accessibilityAnswers && m_services.accessibilityAnswers();
-    const auto status = answers ? AccessibilityStatus::working : AccessibilityStatus::missing;
+    const std::optional<bool> switchedOn
+        = m_services.accessibilitySwitch ? m_services.accessibilitySwitch() : std::nullopt;
+    const auto status = switchedOn == false ? AccessibilityStatus::switchedOff
+        : answers                           ? AccessibilityStatus::working
+                                            : AccessibilityStatus::missing;
     if (status == m_accessibility)
         return;
     m_accessibility = status;
@@ -280,6 +284,8 @@ QString OnboardingModel::accessibilityStatusName() const
         return QStringLiteral("working");
     case AccessibilityStatus::missing:
         return QStringLiteral("missing");
+    case AccessibilityStatus::switchedOff:
+        return QStringLiteral("switchedOff");
     }
     return {};
 }
@@ -305,6 +311,37 @@ QVariantMap OnboardingModel::talkKeyTexts() const
         { QStringLiteral("tryIt"), words.tryItLine() },
         { QStringLiteral("done"), words.doneLine() },
     };
+}
+
+QString OnboardingModel::talkKey() const
+{
+    return rawValue(SettingsStore().hotkeyKey());
+}
+
+QVariantList OnboardingModel::talkKeys() const
+{
+    QVariantList keys;
+    const HotkeyKey chosen = SettingsStore().hotkeyKey();
+    for (const HotkeyKey key : kAllHotkeyKeys) {
+        // PC keyboards have no fn a program can hear: offered only while it is the key.
+        if ((key == HotkeyKey::fn && chosen != HotkeyKey::fn) || !canBeHeard(key))
+            continue;
+        keys.append(QVariantMap { { QStringLiteral("value"), rawValue(key) },
+            { QStringLiteral("label"), shortName(key) } });
+    }
+    return keys;
+}
+
+void OnboardingModel::chooseTalkKey(const QString& raw)
+{
+    const std::optional<HotkeyKey> key = hotkeyKeyFromRaw(raw);
+    if (!key || *key == SettingsStore().hotkeyKey())
+        return;
+    SettingsStore().setHotkeyKey(*key);
+    m_talkKeyHeld = false;
+    m_talkKeySeen = false;
+    emit talkKeyChanged();
+    emit talkKeyTextsChanged();
 }
 
 void OnboardingModel::setTalkKeyHeld(bool held)

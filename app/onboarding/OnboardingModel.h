@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <atomic>
@@ -35,9 +36,11 @@ class OnboardingModel : public QObject
     Q_PROPERTY(QStringList microphones READ microphones NOTIFY microphonesChanged)
     Q_PROPERTY(double micLevel READ micLevel NOTIFY micLevelChanged)
     Q_PROPERTY(QString accessibilityStatus READ accessibilityStatusName NOTIFY accessibilityChanged)
-    Q_PROPERTY(QString talkKeyLabel READ talkKeyLabel CONSTANT)
+    Q_PROPERTY(QString talkKeyLabel READ talkKeyLabel NOTIFY talkKeyChanged)
     // The steps' words for the kind of talk key this desktop lets be heard.
     Q_PROPERTY(QVariantMap talkKeyTexts READ talkKeyTexts NOTIFY talkKeyTextsChanged)
+    Q_PROPERTY(QString talkKey READ talkKey NOTIFY talkKeyChanged)
+    Q_PROPERTY(QVariantList talkKeys READ talkKeys NOTIFY talkKeyChanged)
     Q_PROPERTY(bool talkKeyHeld READ talkKeyHeld NOTIFY talkKeyChanged)
     Q_PROPERTY(bool talkKeySeen READ talkKeySeen NOTIFY talkKeyChanged)
     Q_PROPERTY(QString tryItText READ tryItText WRITE setTryItText NOTIFY tryItTextChanged)
@@ -45,7 +48,7 @@ class OnboardingModel : public QObject
 
 public:
     enum class KeyStatus { idle, testing, valid, rejected, unreachable, saveFailed, noKeyring };
-    enum class AccessibilityStatus { unchecked, working, missing };
+    enum class AccessibilityStatus { unchecked, working, missing, switchedOff };
 
     struct Services
     {
@@ -55,6 +58,9 @@ public:
         std::function<QStringList()> microphones;
         // Whether the accessibility bus answers.
         std::function<bool()> accessibilityAnswers;
+        // The desktop's assistive-technologies switch; nothing when it can't be read. The bus
+        // answers with it off, but applications then expose no fields.
+        std::function<std::optional<bool>()> accessibilitySwitch;
         // A capture engine for the microphone step's own recording, on a throw-away file.
         std::function<std::shared_ptr<AudioCapturing>()> makeMicrophoneCapture;
     };
@@ -83,6 +89,11 @@ public:
     QString accessibilityStatusName() const;
     QString talkKeyLabel() const;
     QVariantMap talkKeyTexts() const;
+    QString talkKey() const;
+    // The keys the talk key can be, for keyboards without the chosen one: value and label.
+    QVariantList talkKeys() const;
+    // Makes `raw` the talk key; the step waits for the new key.
+    Q_INVOKABLE void chooseTalkKey(const QString& raw);
     bool talkKeyHeld() const { return m_talkKeyHeld; }
     bool talkKeySeen() const { return m_talkKeySeen; }
     QString tryItText() const { return m_tryItText; }

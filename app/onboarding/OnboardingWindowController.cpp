@@ -4,6 +4,7 @@
 #include "core/cloud/GeminiClient.h"
 #include "core/input/AudioCaptureEngine.h"
 #include "platform/Accessibility.h"
+#include "platform/AccessibilitySwitch.h"
 #include "platform/AudioDevices.h"
 
 #include <QQmlApplicationEngine>
@@ -44,6 +45,11 @@ OnboardingModel::Services OnboardingWindowController::withDefaults(
         services.microphones = &OnboardingWindowController::machineMicrophones;
     if (!services.accessibilityAnswers)
         services.accessibilityAnswers = &OnboardingWindowController::accessibilityBusAnswers;
+    if (!services.accessibilitySwitch)
+        services.accessibilitySwitch = []() -> std::optional<bool> {
+            const auto accessibilitySwitch = AccessibilitySwitch::current();
+            return accessibilitySwitch ? accessibilitySwitch->isEnabled() : std::nullopt;
+        };
     if (!services.makeMicrophoneCapture)
         services.makeMicrophoneCapture = [] { return std::make_shared<AudioCaptureEngine>(); };
     return services;

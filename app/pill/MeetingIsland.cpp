@@ -5,6 +5,7 @@
 #include "app/pill/TextDirection.h"
 #include "app/ui/Motion.h"
 #include "core/foundation/NotificationCenter.h"
+#include "core/meetings/NotepadTranscript.h"
 
 #include <algorithm>
 #include <array>
@@ -110,10 +111,12 @@ QString MeetingIsland::subtitle() const
         return live->line->speaker + QStringLiteral(": ") + live->line->text;
     if (const auto last = m_source ? m_source->lastTranscriptLine() : std::nullopt)
         return last->speaker + QStringLiteral(": ") + last->text;
+    // The notepad's own words while it waits, so the two never disagree.
+    const QString waiting = NotepadTranscript::waitingText(
+        live && live->line, true, m_source && m_source->liveTranscriptPaused());
     if (live)
-        return QStringLiteral("Notes on your ") + live->app
-            + QStringLiteral(" call. Lines show here as people speak.");
-    return QStringLiteral("Notes on. Lines show here as people speak.");
+        return QStringLiteral("Notes on your ") + live->app + QStringLiteral(" call. ") + waiting;
+    return QStringLiteral("Notes on. ") + waiting;
 }
 
 bool MeetingIsland::subtitleRightToLeft() const

@@ -48,6 +48,8 @@ public:
     virtual std::optional<Live> live() const = 0;
     // The live transcript's last line; none while it is empty.
     virtual std::optional<Line> lastTranscriptLine() const = 0;
+    // The live transcript is paused or off: no line comes before the end.
+    virtual bool liveTranscriptPaused() const { return false; }
 
 signals:
     void levelsChanged();

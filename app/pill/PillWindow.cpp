@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace lumavert {
@@ -130,8 +131,11 @@ void PillWindow::showEvent(QShowEvent* event)
     // drops _NET_WM_STATE whenever the window is withdrawn.
     applyWindowHints();
     applyInputRegion();
-    if (X11Windows::display())
-        m_composited = X11Windows::compositorRuns();
+    if (X11Windows::display()) {
+        const bool composited = X11Windows::compositorRuns();
+        if (std::exchange(m_composited, composited) != composited)
+            emit compositedChanged();
+    }
     applyOutline();
     m_shadowRestated = false;
     QQuickWindow::showEvent(event);

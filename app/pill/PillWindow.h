@@ -17,6 +17,9 @@ class PillWindow : public QQuickWindow
     // In window coordinates; empty means the window takes no input at all (a window that takes
     // the keyboard on a click takes clicks everywhere then).
     Q_PROPERTY(QRectF inputRect READ inputRect WRITE setInputRect NOTIFY inputRectChanged)
+    // Whether a compositor blends the window's clear pixels; read by the views, which then
+    // draw nothing half-clear.
+    Q_PROPERTY(bool composited READ composited NOTIFY compositedChanged)
 
 public:
     // Overlay windows are told apart by this role.
@@ -58,8 +61,11 @@ public:
     static constexpr double softEdge = 28;
     static std::vector<Shape> grown(std::vector<Shape> shapes, double by);
 
+    bool composited() const { return m_composited; }
+
 signals:
     void inputRectChanged();
+    void compositedChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -98,11 +98,13 @@ QString RestingPill::title(ToolbarItem item) const
     switch (item) {
     case ToolbarItem::dictate:
         return words.dictateTitle();
-    case ToolbarItem::writing:
-        if (inputs.writingTrigger == WritingToolsTrigger::shortcutOnly || !words.tapsHeard())
+    case ToolbarItem::writing: {
+        // The key as its cap names it, never lowered into "right alt".
+        const std::optional<HotkeyKey> tapped = lumavert::key(inputs.writingTrigger);
+        if (!tapped || !words.tapsHeard())
             return QStringLiteral("Writing tools");
-        return QStringLiteral("Writing tools · ")
-            + lumavert::title(inputs.writingTrigger).toLower();
+        return QStringLiteral("Writing tools · double-tap ") + shortName(*tapped);
+    }
     case ToolbarItem::meeting:
         return inputs.meetingRecording ? QStringLiteral("Stop meeting notes")
                                        : QStringLiteral("Start meeting notes");

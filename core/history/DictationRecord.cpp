@@ -19,6 +19,7 @@ DictationRecord::DictationRecord(const SessionMeta& meta, const QString& folder)
     , errorCode(meta.errorCode)
     , errorMessage(meta.errorMessage)
     , pipelineSeconds(meta.pipelineSeconds)
+    , onDeviceModel(meta.onDeviceModel)
 {
 }
 
@@ -51,6 +52,7 @@ QJsonObject DictationRecord::toJson() const
     Json::put(object, QStringLiteral("errorCode"), errorCode);
     Json::put(object, QStringLiteral("errorMessage"), errorMessage);
     Json::put(object, QStringLiteral("pipelineSeconds"), pipelineSeconds);
+    Json::put(object, QStringLiteral("onDeviceModel"), onDeviceModel);
     return object;
 }
 
@@ -74,6 +76,7 @@ Json::Result<DictationRecord> DictationRecord::fromJson(const QJsonObject& objec
     reader.optional(QStringLiteral("errorCode"), record.errorCode);
     reader.optional(QStringLiteral("errorMessage"), record.errorMessage);
     reader.optional(QStringLiteral("pipelineSeconds"), record.pipelineSeconds);
+    reader.optional(QStringLiteral("onDeviceModel"), record.onDeviceModel);
     if (reader.error)
         return tl::make_unexpected(*reader.error);
     return record;

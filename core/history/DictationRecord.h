@@ -27,6 +27,8 @@ struct DictationRecord
     std::optional<QString> errorCode;
     std::optional<QString> errorMessage;
     std::optional<double> pipelineSeconds;
+    // Heard by on-device speech only: the cloud can still be asked for its transcript.
+    std::optional<QString> onDeviceModel;
 
     DictationRecord() = default;
     DictationRecord(const SessionMeta& meta, const QString& folder);
@@ -38,7 +40,7 @@ struct DictationRecord
     // `folder` as a directory path.
     QString folderURL() const;
 
-    // The twelve keys; absent optionals are left out.
+    // The thirteen keys; absent optionals are left out.
     QJsonObject toJson() const;
     static Json::Result<DictationRecord> fromJson(const QJsonObject& object);
 };

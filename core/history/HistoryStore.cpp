@@ -35,7 +35,7 @@ constexpr qint64 kMappedBytes = qint64(1) << 30;
 
 const QString kColumns = QStringLiteral(
     "id, folder, startedAt, status, targetAppName, targetAppBundleID, durationSeconds, "
-    "rawTranscript, cleanedTranscript, errorCode, errorMessage, pipelineSeconds");
+    "rawTranscript, cleanedTranscript, errorCode, errorMessage, pipelineSeconds, onDeviceModel");
 
 const QString kRebuildSearch
     = QStringLiteral("INSERT INTO dictation_search (dictation_search) VALUES ('rebuild')");
@@ -222,6 +222,8 @@ const std::vector<Migration>& migrations()
                     "END"),
                 kRebuildLetters,
             } },
+        { QStringLiteral("v7-onDeviceModel"),
+            { QStringLiteral("ALTER TABLE dictation ADD COLUMN onDeviceModel TEXT") } },
     };
     return list;
 }
@@ -458,6 +460,7 @@ DictationRecord readRow(const SqliteStatement& row)
     record.errorCode = row.optionalText(9);
     record.errorMessage = row.optionalText(10);
     record.pipelineSeconds = row.optionalReal(11);
+    record.onDeviceModel = row.optionalText(12);
     return record;
 }
 
@@ -690,9 +693,9 @@ SqliteResult<void> HistoryStore::writeRowOnce(const DictationRecord& record)
             // A new start time takes the next free tie-breaker of its millisecond.
             auto statement = m_db.prepare(QStringLiteral("INSERT INTO dictation (") + kColumns
                 + QStringLiteral(
-                    ", searchOrder, wordCount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                    ", searchOrder, wordCount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                     "COALESCE((SELECT max(searchOrder) + 1 FROM dictation "
-                    "WHERE searchOrder BETWEEN ?13 AND ?13 + 999), ?13), ?14) "
+                    "WHERE searchOrder BETWEEN ?14 AND ?14 + 999), ?14), ?15) "
                     "ON CONFLICT(id) DO UPDATE SET wordCount = excluded.wordCount, "
                     "searchOrder = CASE WHEN startedAt = excluded.startedAt "
                     "THEN searchOrder ELSE excluded.searchOrder END, "
@@ -704,7 +707,8 @@ SqliteResult<void> HistoryStore::writeRowOnce(const DictationRecord& record)
                     "cleanedTranscript = excluded.cleanedTranscript, "
                     "errorCode = excluded.errorCode, "
                     "errorMessage = excluded.errorMessage, "
-                    "pipelineSeconds = excluded.pipelineSeconds"));
+                    "pipelineSeconds = excluded.pipelineSeconds, "
+                    "onDeviceModel = excluded.onDeviceModel"));
             if (!statement)
                 return tl::make_unexpected(statement.error());
             statement->bind(1, record.id)
@@ -719,11 +723,12 @@ SqliteResult<void> HistoryStore::writeRowOnce(const DictationRecord& record)
                 .bind(10, record.errorCode)
                 .bind(11, record.errorMessage)
                 .bind(12, record.pipelineSeconds)
-                .bind(13, qint64(record.startedAt.toMSecsSinceEpoch() * 1000));
+                .bind(13, record.onDeviceModel)
+                .bind(14, qint64(record.startedAt.toMSecsSinceEpoch() * 1000));
             if (record.cleanedTranscript)
-                statement->bind(14, qint64(Text::whitespaceWordCount(*record.cleanedTranscript)));
+                statement->bind(15, qint64(Text::whitespaceWordCount(*record.cleanedTranscript)));
             else
-                statement->bindNull(14);
+                statement->bindNull(15);
             return statement->run();
         }));
 }

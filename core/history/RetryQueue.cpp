@@ -190,11 +190,14 @@ QCoro::Task<RetryQueue::ProcessResult> RetryQueue::process(std::shared_ptr<Histo
     const std::optional<SessionMeta> meta = SessionMeta::read(folder);
     if (!meta)
         co_return ProcessResult { Kind::skipped, std::nullopt };
-    if (meta->status == Status::inserted || meta->status == Status::awaitingChip
-        || meta->status == Status::recovered)
+    // Typed offline by on-device speech: the cloud hears the kept audio now, whatever was typed.
+    const bool onDevice = meta->heardOnlyOnDevice();
+    if (!onDevice
+        && (meta->status == Status::inserted || meta->status == Status::awaitingChip
+            || meta->status == Status::recovered))
         co_return ProcessResult { Kind::skipped, std::nullopt }; // the index was behind the record
 
-    if (meta->rawTranscript) {
+    if (meta->rawTranscript && !onDevice) {
         SessionRetranscription::rewrite(*store, folder, *meta, [](SessionMeta& m) {
             m.status = Status::recovered;
             m.errorCode.reset();
@@ -236,12 +239,14 @@ QCoro::Task<RetryQueue::ProcessResult> RetryQueue::process(std::shared_ptr<Histo
             m.rawTranscript = outcome->rawTranscript;
             m.cleanedTranscript = outcome->cleanedTranscript;
             m.modelID = outcome->modelID;
+            m.onDeviceModel.reset();
             m.status = Status::recovered;
         });
         result.kind = Kind::recovered;
     } else {
         const FailureEffect effect = effectOf(outcome.error(), row.id);
-        if (effect.change)
+        // A failed second opinion leaves the on-device transcript as it was.
+        if (effect.change && !onDevice)
             SessionRetranscription::rewrite(*store, folder, *meta, effect.change);
         result.kind = effect.kind;
         if (effect.kind == Kind::blocked)

@@ -76,7 +76,9 @@ QString Meeting::durationText() const
 {
     if (!(duration > 0))
         return QStringLiteral("\u2014");
-    const double seconds = std::round(duration);
+    // Under a minute, whole seconds gone, fractions dropped, as the player's clock counts them:
+    // a header never says 11 sec where the player's length says 0:10.
+    const double seconds = std::floor(duration);
     if (seconds <= 59)
         return QString::number(std::max<qint64>(1, qint64(seconds))) + QStringLiteral(" sec");
     const double minutes = std::round(duration / 60);

@@ -113,4 +113,16 @@ QString statusText(const TranslateStatus& status, const std::optional<QString>& 
     return {};
 }
 
+QString waitingText(bool captionsRead, bool recording, bool livePaused)
+{
+    if (captionsRead)
+        return QStringLiteral("Lines show here as people speak.");
+    // With the live transcript off nothing comes before the end; the notice says why.
+    if (!recording || livePaused)
+        return QStringLiteral("No transcript yet.");
+    // Without captions, lines come as each cut part is transcribed, the first minutes in.
+    return QStringLiteral("Lines show here a few minutes in, as each part of the call is "
+                          "transcribed.");
+}
+
 } // namespace lumavert::NotepadTranscript

@@ -47,6 +47,11 @@ QString copyText(const TranslatedTranscript& transcript);
 // takes, the first of each normalised code kept as written; at most `limit`.
 QStringList liveTranslationLanguages(const QStringList& suggested, int limit = 40);
 
+// What the live transcript says while it has no line yet, wherever it is shown: captions being
+// read give lines as people speak; a paused or stopped live transcript gives none; otherwise
+// lines come as each part of the call is transcribed.
+QString waitingText(bool captionsRead, bool recording, bool livePaused);
+
 // The translation's status line; `target` as the user picked it.
 QString statusText(const TranslateStatus& status, const std::optional<QString>& target);
 // The language named in the status line and the empty list: "your language" without a target.

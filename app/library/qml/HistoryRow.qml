@@ -21,6 +21,7 @@ Item {
     required property bool hasAudio
     required property string retryPhase
     required property bool canRetry
+    required property bool cloudRetry
     required property bool canPaste
     required property string rawText
     required property bool firstInDay
@@ -621,7 +622,8 @@ Item {
 
             Item {
                 id: retrySlot
-                visible: row.retryPhase !== "" || (row.textEmpty && (row.hasAudio || row.rawText !== ""))
+                visible: row.retryPhase !== "" || row.cloudRetry
+                    || (row.textEmpty && (row.hasAudio || row.rawText !== ""))
                 width: visible ? 64 : 0
                 height: 26
                 MotionAnimation {
@@ -645,12 +647,16 @@ Item {
                 }
                 QuietButton {
                     objectName: "retryButton"
-                    visible: row.retryPhase === "" && row.textEmpty
+                    visible: row.retryPhase === "" && (row.textEmpty || row.cloudRetry)
                     anchors.centerIn: parent
                     controlSize: "small"
                     text: "Retry"
                     onClicked: row.page.retry(row.key)
-                    ShellToolTip { shown: parent.hovered; text: "Transcribe this recording again" }
+                    ShellToolTip {
+                        shown: parent.hovered
+                        text: row.cloudRetry ? "Typed offline. Transcribe it again with the cloud"
+                            : "Transcribe this recording again"
+                    }
                 }
             }
 

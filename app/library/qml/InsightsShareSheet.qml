@@ -158,16 +158,29 @@ Controls.Popup {
                     id: buttons
                     anchors.right: parent.right
                     spacing: 8
+                    readonly property bool available: sheet.model !== null && sheet.model.hasImage
+                    Text {
+                        objectName: "unavailableReason"
+                        visible: !buttons.available
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: sheet.model ? sheet.model.unavailableReason : ""
+                        textFormat: Text.PlainText
+                        font: Typography.caption
+                        color: Tokens.ink2
+                    }
                     QuietButton {
                         objectName: "copyButton"
                         text: sheet.model && sheet.model.copied ? "Copied" : "Copy image"
-                        enabled: sheet.model && sheet.model.hasImage
+                        enabled: buttons.available
+                        // Greyed text alone still reads as a button to press.
+                        opacity: enabled ? 1 : 0.45
                         onClicked: sheet.model.copyImage()
                     }
                     QuietButton {
                         objectName: "saveButton"
                         text: "Save image\u2026"
-                        enabled: sheet.model && sheet.model.hasImage
+                        enabled: buttons.available
+                        opacity: enabled ? 1 : 0.45
                         onClicked: sheet.model.saveImage()
                     }
                 }

@@ -66,6 +66,22 @@ Item {
                 }
             }
         }
+        // Why Start recording is off: the tour is under way.
+        Row {
+            objectName: "tourRunningSign"
+            visible: !!(header.model && header.model.tourRunning)
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            ThinkingDots { anchors.verticalCenter: parent.verticalCenter }
+            Text {
+                objectName: "tourRunningText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "The tour is running \u00b7 Esc ends it"
+                textFormat: Text.PlainText
+                font: Typography.caption
+                color: Tokens.ink2
+            }
+        }
         FilledButton {
             objectName: "startRecording"
             visible: !header.recording

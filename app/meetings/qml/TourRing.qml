@@ -8,6 +8,10 @@ Item {
 
     property bool reduceMotion: Theme.reduceMotion
     property real glow: reduceMotion ? 1 : 0
+    // Without a compositor the window is cut to its edge strips and nothing in them blends:
+    // the outline fills the strips square, with no glow, so no clear pixel shows black.
+    property bool composited: true
+    readonly property real strip: 6
 
     objectName: "tourRing"
 
@@ -21,9 +25,11 @@ Item {
     Canvas {
         id: canvas
         anchors.fill: parent
-        opacity: 0.7 + 0.3 * ring.glow
+        opacity: ring.composited ? 0.7 + 0.3 * ring.glow : 1
         readonly property var colors: Tokens.aiColors
-        readonly property real blur: 4 + 8 * ring.glow
+        readonly property real blur: ring.composited ? 4 + 8 * ring.glow : 0
+        readonly property bool composited: ring.composited
+        onCompositedChanged: requestPaint()
         onColorsChanged: requestPaint()
         onBlurChanged: requestPaint()
         onWidthChanged: requestPaint()
@@ -31,7 +37,7 @@ Item {
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()
-            const inset = 1.5
+            const inset = composited ? 1.5 : ring.strip / 2
             const w = width - 2 * inset
             const h = height - 2 * inset
             if (w <= 0 || h <= 0)
@@ -40,12 +46,17 @@ Item {
             const list = colors && colors.length > 0 ? colors : ["#ff9500"]
             for (let i = 0; i < list.length; ++i)
                 gradient.addColorStop(list.length === 1 ? 0 : i / (list.length - 1), list[i])
-            ctx.shadowColor = Qt.rgba(1, 0.58, 0, 0.55)
-            ctx.shadowBlur = blur
-            ctx.lineWidth = 3
+            if (composited) {
+                ctx.shadowColor = Qt.rgba(1, 0.58, 0, 0.55)
+                ctx.shadowBlur = blur
+            }
+            ctx.lineWidth = composited ? 3 : ring.strip
             ctx.strokeStyle = gradient
             ctx.beginPath()
-            ctx.roundedRect(inset, inset, w, h, 16, 16)
+            if (composited)
+                ctx.roundedRect(inset, inset, w, h, 16, 16)
+            else
+                ctx.rect(inset, inset, w, h)
             ctx.stroke()
         }
     }

@@ -66,7 +66,11 @@ Rectangle {
                 color: Tokens.ink
             }
             Text {
-                text: "See how Lumavert takes notes in your calls, in 2 minutes."
+                objectName: "welcomeLine"
+                // The buttons are off while the tour runs or a meeting records: say so.
+                text: card.model && card.model.tourRunning ? "The tour is running. Esc ends it."
+                    : card.model && card.model.recording ? "The tour can start once this recording ends."
+                    : "See how Lumavert takes notes in your calls, in 2 minutes."
                 textFormat: Text.PlainText
                 font: Typography.sized(14, Font.Normal)
                 color: Tokens.ink2

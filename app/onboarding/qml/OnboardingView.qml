@@ -166,6 +166,7 @@ Rectangle {
                 font: Typography.bodyStrong
                 color: view.model.accessibilityStatus === "working" ? Tokens.success : Tokens.warning
                 text: view.model.accessibilityStatus === "working" ? qsTr("Lumavert can find the field you are writing in.")
+                    : view.model.accessibilityStatus === "switchedOff" ? qsTr("Assistive technologies are turned off, so Lumavert can't find the field you are writing in and will paste your words instead. To have them typed, turn them on in system settings.")
                     : qsTr("Lumavert can't find the field you are writing in yet, so it will paste your words instead. To have them typed, turn on assistive technologies in system settings (the at-spi2-core package).")
             }
             QuietButton {
@@ -196,6 +197,58 @@ Rectangle {
                 font: Typography.callout
                 color: view.model.talkKeySeen ? Tokens.success : Tokens.ink3
                 text: view.model.talkKeySeen ? qsTr("Got it.") : qsTr("Waiting for the key…")
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
+                font: Typography.callout
+                color: Tokens.ink2
+                text: qsTr("No such key on your keyboard? Pick another:")
+            }
+            Row {
+                objectName: "otherTalkKeys"
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 8
+                Accessible.role: Accessible.Grouping
+                Accessible.name: qsTr("Talk key")
+                Repeater {
+                    model: view.model.talkKeys
+                    Item {
+                        id: otherKey
+                        required property var modelData
+                        readonly property bool chosen: modelData.value === view.model.talkKey
+                        objectName: "talkKey-" + modelData.value
+                        width: cap.implicitWidth + 16
+                        height: 28
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: modelData.label
+                        Accessible.checked: chosen
+                        Accessible.onPressAction: view.model.chooseTalkKey(modelData.value)
+                        Keys.onSpacePressed: view.model.chooseTalkKey(modelData.value)
+                        Keys.onReturnPressed: view.model.chooseTalkKey(modelData.value)
+                        FocusMark {}
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 8
+                            color: otherKey.chosen ? Tokens.primaryContainer : "transparent"
+                            border.width: otherKey.chosen ? 1 : 0
+                            border.color: Tokens.alpha(Tokens.primary, 0.55)
+                        }
+                        Keycap {
+                            id: cap
+                            anchors.centerIn: parent
+                            label: otherKey.modelData.label
+                            pressed: otherKey.chosen
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: view.model.chooseTalkKey(otherKey.modelData.value)
+                        }
+                    }
+                }
             }
         }
 
@@ -232,6 +285,8 @@ Rectangle {
 
         QuietButton {
             objectName: "back"
+            // The height of Continue beside it.
+            controlSize: "large"
             visible: view.model.step > 0 && view.model.stepName !== "done"
             text: qsTr("Back")
             onClicked: view.model.back()

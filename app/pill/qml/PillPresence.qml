@@ -24,6 +24,9 @@ Item {
     property bool enterAtStart: false
     // Stills show every piece where it ends.
     property bool snapshotMode: false
+    // Where no compositor blends, a half-clear piece shows black around it (the window is cut
+    // to the piece's whole size): pieces then come and go at once.
+    property bool blends: !(Window.window && Window.window.composited === false)
 
     property real fade: shown ? 1 : 0
     property real grow: 1
@@ -40,7 +43,7 @@ Item {
     function enter() {
         exitAnimation.stop()
         const kind = entrance
-        if (kind === "none" || snapshotMode) {
+        if (kind === "none" || snapshotMode || !blends) {
             entranceAnimation.stop()
             presence.leaving = false
             presence.fade = 1; presence.grow = 1; presence.rise = 0
@@ -67,7 +70,7 @@ Item {
     function leave() {
         entranceAnimation.stop()
         const kind = exit
-        if (kind === "none" || snapshotMode) {
+        if (kind === "none" || snapshotMode || !blends) {
             exitAnimation.stop()
             presence.leaving = false
             presence.fade = 0

@@ -640,6 +640,9 @@ TEST_F(AgentControllerTest, formFillingNeedsFullPrivacyAndLeavesItsResultForTheL
         { "no details: shown with a way to add them", false,
             { FormFill::noDetailsMessage(), false, false }, false, Case::answered, std::nullopt, 0,
             true },
+        { "not filled: the reason is shown", false,
+            { QStringLiteral("Couldn't read this form."), false, false }, false, Case::answered,
+            std::nullopt, 0, true },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -658,9 +661,16 @@ TEST_F(AgentControllerTest, formFillingNeedsFullPrivacyAndLeavesItsResultForTheL
         EXPECT_EQ(agent->takeLandingFacts().formNotice, row.notice);
         EXPECT_EQ(stopped.size() - stops, row.stops);
         if (row.shown) {
-            ASSERT_EQ(lastExchange()->answer->sources.size(), 1u);
-            EXPECT_EQ(lastExchange()->answer->sources[0].url,
-                QUrl(QStringLiteral("lumavertmac://snippets")));
+            ASSERT_TRUE(lastExchange()->answer);
+            EXPECT_EQ(lastExchange()->answer->text, row.result.message);
+            // The reason is read, never offered for Insert into the form.
+            EXPECT_FALSE(lastExchange()->answer->written);
+            const bool noDetails = row.result.message == FormFill::noDetailsMessage();
+            ASSERT_EQ(lastExchange()->answer->sources.size(), noDetails ? 1u : 0u);
+            if (noDetails) {
+                EXPECT_EQ(lastExchange()->answer->sources[0].url,
+                    QUrl(QStringLiteral("lumavertmac://snippets")));
+            }
         }
     }
     EXPECT_EQ(agent->privacy(), AgentPrivacy::full);

@@ -383,7 +383,8 @@ TEST_F(AskControllerTest, theDecisionChoosesTheRoute)
         bool asksNotes;
     };
     const Case cases[] = {
-        { "answer here", D::answerHere(QStringLiteral("It's 4.")), QStringLiteral("It's 4."), false,
+        // Typed, it offers Insert as the same answer spoken does.
+        { "answer here", D::answerHere(QStringLiteral("It's 4.")), QStringLiteral("It's 4."), true,
             false, false },
         { "edit", D::edit(QStringLiteral("Fixed.")), QStringLiteral("Fixed."), true, false, false },
         { "write", D::write(QStringLiteral("Dear Ann"), QStringLiteral("Ann")),

@@ -668,6 +668,58 @@ TEST_F(HistoryViewTest, ARowsOpeningCopyAndRetryMoveOnTheirSprings)
 
 // The language chip names a row in another language than the usual one; the spelling hints a
 // dictation sent open under its receipt, and each chip switches its hint off and on again.
+TEST_F(HistoryViewTest, ADictationTypedOfflineOffersRetryWithTheCloudWhileItsAudioIsKept)
+{
+    const QString kept = dir.filePath(QStringLiteral("kept"));
+    QDir().mkpath(kept);
+    PcmAudioFile::writeCaf(QDir(kept).filePath("audio.caf"), 8000, 1, std::vector<qint16>(8000, 0));
+    struct Case
+    {
+        const char* id;
+        bool onDevice;
+        bool audio;
+        bool retry;
+    };
+    const Case cases[] = {
+        { "offline", true, true, true },
+        { "offlineNoAudio", true, false, false },
+        { "cloud", false, true, false },
+    };
+    for (const Case& c : cases) {
+        auto r = dictation(QString::fromLatin1(c.id), "typed words", clock.now());
+        if (c.onDevice)
+            r.onDeviceModel = QStringLiteral("pocketsphinx");
+        if (c.audio)
+            r.folder = kept;
+        source->stored.push_back(r);
+    }
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    h.grab();
+    QStringList asked;
+    QObject::connect(
+        model.get(), &HistoryPageModel::retryRequested, [&](const QString& id) { asked << id; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        QQuickItem* row = nullptr;
+        for (QQuickItem* shown : shownItems(h.root(), QStringLiteral("historyRow")))
+            if (shown->property("key").toString() == QString::fromLatin1(c.id))
+                row = shown;
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->property("canRetry").toBool(), c.retry);
+        auto* button = row->findChild<QQuickItem*>(QStringLiteral("retryButton"));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->isVisible(), c.retry);
+        if (!c.retry)
+            continue;
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        h.settle();
+        EXPECT_EQ(asked, QStringList { QString::fromLatin1(c.id) });
+    }
+    expectNoWarnings();
+}
+
 TEST_F(HistoryViewTest, LanguageChipAndSpellingHintChips)
 {
     ContextHintsStore::block("ZED"); // before the page reads the blocked hints

@@ -279,5 +279,57 @@ TEST_F(InsightsShareSheetViewTest, AnEmptyDeckSaysSoAndOffersNothing)
         << QmlHarness::messages().join('\n').toStdString();
 }
 
+TEST_F(InsightsShareSheetViewTest, CopyAndSaveLookOffAndSayWhyWithoutAPicture)
+{
+    struct Case
+    {
+        const char* name;
+        bool emptyDeck;
+        QString reason;
+    };
+    const Case cases[] = {
+        { "nothing to share", true, InsightsShareSheetModel::nothingToShareText },
+        { "a card to share", false, QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.emptyDeck)
+            deck->entries.clear();
+        sharedStore();
+        QmlHarness h([](QQmlEngine& engine) { LibraryModule::prepare(engine); }, QSize(700, 760));
+        auto sheet = make();
+        h.engine().rootContext()->setContextProperty(QStringLiteral("sheetModel"), sheet.get());
+        ASSERT_TRUE(h.load("import QtQuick\nimport Lumavert.Library\n"
+                           "Item { width: 700; height: 760\n"
+                           "  InsightsShareSheet { model: sheetModel } }\n"));
+        QMetaObject::invokeMethod(h.find<QObject>(QStringLiteral("shareSheet")), "open");
+        h.waitForBehaviors();
+        EXPECT_EQ(sheet->unavailableReason(), c.reason);
+        saveShot(h, c.emptyDeck ? QStringLiteral("empty") : QStringLiteral("full"),
+            AppearanceMode::system);
+        QQuickItem* reason = h.find(QStringLiteral("unavailableReason"));
+        ASSERT_TRUE(reason);
+        EXPECT_EQ(reason->isVisible(), c.emptyDeck);
+        if (c.emptyDeck) {
+            EXPECT_EQ(reason->property("text").toString(), c.reason);
+        }
+        for (const char* name : { "copyButton", "saveButton" }) {
+            QQuickItem* button = h.find(QString::fromLatin1(name));
+            ASSERT_TRUE(button) << name;
+            EXPECT_EQ(button->isEnabled(), !c.emptyDeck) << name;
+            // Off reads as off: dimmed, not only a greyer label.
+            EXPECT_EQ(button->opacity() < 0.6, c.emptyDeck) << name;
+        }
+        // A click on an unavailable button changes nothing.
+        QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+            h.find(QStringLiteral("copyButton"))->mapToScene(QPointF(10, 10)).toPoint());
+        h.settle();
+        EXPECT_EQ(pasteboard->items().empty(), c.emptyDeck);
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join('\n').toStdString();
+    }
+}
+
 } // namespace
 } // namespace lumavert

@@ -174,6 +174,34 @@ TEST_F(MeetingImportTest, TheResultShowsWhereTheUserStarted)
     EXPECT_TRUE(transcribe.isEmpty());
 }
 
+TEST_F(MeetingImportTest, ATranscriptOpenedWithTheApplicationTakesTheMeetingsRoad)
+{
+    const struct
+    {
+        const char* name;
+        bool toTranscribe;
+        bool asMeeting;
+    } roads[] = {
+        { "the Meetings page's panel", true, true },
+        { "opened with the application", false, false },
+    };
+    const QByteArray vtt = "WEBVTT\n\n00:00:00.000 --> 00:00:02.000\nAna: Hello\n\n"
+                           "00:00:02.000 --> 00:00:04.000\nBen: Hi there\n";
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        QSignalSpy transcribe(import.get(), &MeetingImport::transcribeRequested);
+        QSignalSpy opened(import.get(), &MeetingImport::meetingOpenRequested);
+        open({ file(QStringLiteral("call.vtt"), vtt) }, road.toTranscribe, road.asMeeting);
+        ASSERT_EQ(opened.size(), 1);
+        const QUuid id = opened.front().front().value<QUuid>();
+        EXPECT_EQ(id, queue.enqueued.back());
+        ASSERT_TRUE(store.load(id));
+        EXPECT_EQ(store.load(id)->kind(), Meeting::Kind::meeting);
+        EXPECT_EQ(store.load(id)->transcript.size(), 2u);
+        EXPECT_TRUE(transcribe.isEmpty());
+    }
+}
+
 TEST_F(MeetingImportTest, ThePanelAsksForItsFilesAndHandsThemOn)
 {
     dialogs->openFilesAnswer = {};

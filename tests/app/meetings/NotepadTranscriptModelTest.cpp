@@ -9,6 +9,8 @@
 
 #include <QSignalSpy>
 
+#include <QCollator>
+
 #include <gtest/gtest.h>
 
 namespace lumavert {
@@ -382,6 +384,27 @@ TEST_F(NotepadTranscriptModelTest, LanguagesAreNamedAndCappedAtForty)
         entries[0].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("German"));
     for (const QVariant& entry : entries.mid(1))
         EXPECT_NE(entry.toMap().value(QStringLiteral("tag")).toString(), QStringLiteral("de-DE"));
+}
+
+TEST_F(NotepadTranscriptModelTest, TheUsersLanguagesLeadAndTheRestFollowByName)
+{
+    source.suggested = { QStringLiteral("sv-SE"), QStringLiteral("de-DE") };
+    auto model = make();
+    const QVariantList entries = model->languages();
+    ASSERT_GT(entries.size(), 4);
+    QStringList names;
+    for (const QVariant& entry : entries)
+        names << entry.toMap().value(QStringLiteral("name")).toString();
+    EXPECT_EQ(
+        names.mid(0, 2), (QStringList { QStringLiteral("Swedish"), QStringLiteral("German") }));
+    EXPECT_TRUE(entries[1].toMap().value(QStringLiteral("suggested")).toBool());
+    EXPECT_FALSE(entries[2].toMap().value(QStringLiteral("suggested")).toBool());
+    QStringList rest = names.mid(2);
+    QStringList sorted = rest;
+    QCollator collator;
+    std::sort(sorted.begin(), sorted.end(),
+        [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    EXPECT_EQ(rest, sorted);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/OnboardingWindowController.h"
+#include "core/foundation/HotkeyKey.h"
 #include "core/foundation/KeychainStore.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
@@ -51,6 +52,7 @@ protected:
         OnboardingModel::Services services;
         services.microphones = [this] { return microphones; };
         services.accessibilityAnswers = [this] { return busAnswers; };
+        services.accessibilitySwitch = [this] { return switchOn; };
         devices->setDevices({ FakeAudioDevices::input(1, QStringLiteral("Built-in microphone"),
             QStringLiteral("builtin"), AudioTransport::builtIn) });
         devices->setDefault(1);
@@ -85,6 +87,7 @@ protected:
     std::shared_ptr<FakeAudioDevices> devices = std::make_shared<FakeAudioDevices>();
     QStringList microphones { QStringLiteral("Built-in microphone") };
     bool busAnswers = true;
+    std::optional<bool> switchOn = true;
     int finished = 0;
     int keyStored = 0;
     std::unique_ptr<OnboardingWindowController> controller;
@@ -270,6 +273,58 @@ TEST_F(OnboardingModelTest, MicrophoneStepHearsTheMicrophoneOnlyWhileItIsShown)
             EXPECT_EQ(model().micLevel(), 0.0) << "flat once the step is left";
         }
     }
+}
+
+TEST_F(OnboardingModelTest, CheckAgainSaysWhatIsSoOfTheBusAndTheSwitch)
+{
+    using Status = OnboardingModel::AccessibilityStatus;
+    struct Case
+    {
+        const char* name;
+        bool bus;
+        std::optional<bool> switchOn;
+        Status status;
+    };
+    const Case cases[] = {
+        { "bus and switch on", true, true, Status::working },
+        // The bus answers with the switch off, but no application shows its fields then.
+        { "switch off", true, false, Status::switchedOff },
+        { "switch off, no bus", false, false, Status::switchedOff },
+        { "switch unreadable", true, std::nullopt, Status::working },
+        { "no bus", false, true, Status::missing },
+    };
+    model().setStep(OnboardingStep::accessibility);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        busAnswers = c.bus;
+        switchOn = c.switchOn;
+        model().checkAccessibility();
+        EXPECT_EQ(model().accessibilityStatus(), c.status);
+    }
+}
+
+TEST_F(OnboardingModelTest, AnotherTalkKeyCanBePickedForAKeyboardWithoutTheChosenOne)
+{
+    SettingsStore().setHotkeyKey(HotkeyKey::rightControl);
+    QStringList offered;
+    for (const QVariant& key : model().talkKeys())
+        offered << key.toMap().value(QStringLiteral("value")).toString();
+    // No fn on a PC keyboard; every other key the picker knows.
+    EXPECT_FALSE(offered.contains(QStringLiteral("fn")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("rightControl")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("rightOption")));
+
+    model().setTalkKeyHeld(true);
+    model().setTalkKeyHeld(false);
+    ASSERT_TRUE(model().talkKeySeen());
+    model().chooseTalkKey(QStringLiteral("rightOption"));
+    EXPECT_EQ(SettingsStore().hotkeyKey(), HotkeyKey::rightOption);
+    EXPECT_EQ(model().talkKey(), QStringLiteral("rightOption"));
+    EXPECT_EQ(model().talkKeyLabel(), displayName(HotkeyKey::rightOption));
+    // The new key is waited for.
+    EXPECT_FALSE(model().talkKeySeen());
+    model().chooseTalkKey(QStringLiteral("not a key"));
+    EXPECT_EQ(SettingsStore().hotkeyKey(), HotkeyKey::rightOption);
 }
 
 TEST_F(OnboardingModelTest, TalkKeyStaysSeenAfterItIsLetGo)

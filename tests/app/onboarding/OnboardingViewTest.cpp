@@ -1,5 +1,7 @@
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/ui/AppearanceMode.h"
+#include "core/foundation/HotkeyKey.h"
+#include "core/foundation/SettingsStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/InMemoryUserDefaults.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,11 @@ TEST_F(OnboardingViewTest, EveryStepDrawsLightAndDarkWithoutWarnings)
             if (step != OnboardingStep::done) {
                 EXPECT_EQ(next->isEnabled(), controller->model().canContinue());
             }
+            auto* back = harness.find(QStringLiteral("back"));
+            ASSERT_TRUE(back);
+            if (back->isVisible()) {
+                EXPECT_EQ(back->height(), next->height());
+            }
             EXPECT_TRUE(QmlHarness::messages().isEmpty())
                 << QmlHarness::messages().join('\n').toStdString();
             if (!shots.isEmpty()) {
@@ -118,6 +126,27 @@ TEST_F(OnboardingViewTest, OutsideTextIsShownAsWritten)
     auto* field = harness.find(QStringLiteral("keyField"));
     ASSERT_TRUE(field);
     EXPECT_EQ(field->property("echoMode").toInt(), 2 /* TextInput.Password */);
+}
+
+TEST_F(OnboardingViewTest, TheTalkKeyStepOffersTheOtherKeysForKeyboardsWithoutIt)
+{
+    SettingsStore().setHotkeyKey(HotkeyKey::rightControl);
+    controller->model().setStep(OnboardingStep::talkKey);
+    auto harness = makeHarness(QSize(640, 520));
+    ASSERT_TRUE(load(harness));
+    harness.settle();
+    auto* other = harness.find(QStringLiteral("talkKey-rightOption"));
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->isVisible());
+    QTest::mouseClick(&harness.window(), Qt::LeftButton, {},
+        other->mapToScene(QPointF(other->width() / 2, other->height() / 2)).toPoint());
+    harness.settle();
+    EXPECT_EQ(SettingsStore().hotkeyKey(), HotkeyKey::rightOption);
+    auto* cap = harness.find(QStringLiteral("talkKeycap"));
+    ASSERT_TRUE(cap);
+    EXPECT_EQ(cap->property("label").toString(), displayName(HotkeyKey::rightOption));
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
 }
 
 } // namespace

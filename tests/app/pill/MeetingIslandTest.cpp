@@ -22,11 +22,13 @@ public:
     float system = 0;
     std::optional<Live> call;
     std::optional<Line> last;
+    bool paused = false;
 
     float micLevel() const override { return mic; }
     float systemLevel() const override { return system; }
     std::optional<Live> live() const override { return call; }
     std::optional<Line> lastTranscriptLine() const override { return last; }
+    bool liveTranscriptPaused() const override { return paused; }
 };
 
 class MeetingIslandTest : public testing::Test
@@ -234,15 +236,27 @@ TEST_F(MeetingIslandTest, TitleAndSubtitleFollowTheCall)
         std::optional<Line> last;
         const char* title;
         const char* subtitle;
+        bool paused = false;
     } cases[] = {
+        // Until a line comes, the island says what the notepad says: lines come as parts of
+        // the call are transcribed, as people speak only while captions are read.
         { "nothing", std::nullopt, std::nullopt, "Notes",
-            "Notes on. Lines show here as people speak." },
+            "Notes on. Lines show here a few minutes in, as each part of the call is "
+            "transcribed." },
+        { "the live transcript paused", std::nullopt, std::nullopt, "Notes",
+            "Notes on. No transcript yet.", true },
         { "a call, nothing said", Live { "Zoom", {}, std::nullopt }, std::nullopt, "Notes",
-            "Notes on your Zoom call. Lines show here as people speak." },
+            "Notes on your Zoom call. Lines show here a few minutes in, as each part of the call "
+            "is transcribed." },
         { "one speaker", Live { "Zoom", { "Ana" }, std::nullopt }, std::nullopt, "Ana",
-            "Notes on your Zoom call. Lines show here as people speak." },
+            "Notes on your Zoom call. Lines show here a few minutes in, as each part of the call "
+            "is transcribed." },
         { "three speakers", Live { "Meet", { "Ana", "Ben", "Cy" }, std::nullopt }, std::nullopt,
-            "Ana, Ben", "Notes on your Meet call. Lines show here as people speak." },
+            "Ana, Ben",
+            "Notes on your Meet call. Lines show here a few minutes in, as each part of the call "
+            "is transcribed." },
+        { "captions read, a stale line", Live { "Zoom", {}, Caption { "Ana", "Hello all", 55 } },
+            std::nullopt, "Notes", "Notes on your Zoom call. Lines show here as people speak." },
         // The recording has run 100 s: a caption changed at 56 s is 44 s old, at 55 s 45 s.
         { "a fresh caption", Live { "Zoom", {}, Caption { "Ana", "Hello all", 56 } },
             Line { "Ben", "Earlier" }, "Notes", "Ana: Hello all" },
@@ -255,6 +269,7 @@ TEST_F(MeetingIslandTest, TitleAndSubtitleFollowTheCall)
         FakeIslandSource source;
         source.call = c.live;
         source.last = c.last;
+        source.paused = c.paused;
         MeetingIsland island(clock, clock.now().addSecs(-100), &source);
         EXPECT_EQ(island.title(), QString::fromUtf8(c.title)) << c.name;
         EXPECT_EQ(island.subtitle(), QString::fromUtf8(c.subtitle)) << c.name;

@@ -112,10 +112,16 @@ TEST_F(RestingPillTest, TitlesFollowTheSettingsAndTheMeeting)
     EXPECT_EQ(
         pill.title(RestingPill::ToolbarItem::dictate), "Dictate · the talk key isn't available");
     inputs.talkKeyUnavailable = false;
-    EXPECT_EQ(
-        pill.title(RestingPill::ToolbarItem::writing), "Writing tools · double-tap right super");
-    inputs.writingTrigger = WritingToolsTrigger::shortcutOnly;
-    EXPECT_EQ(pill.title(RestingPill::ToolbarItem::writing), "Writing tools");
+    // The key under its own name, as the user set it.
+    for (const auto& [trigger, title] : std::vector<std::pair<WritingToolsTrigger, QString>> {
+             { WritingToolsTrigger::doubleTapRightCommand,
+                 QStringLiteral("Writing tools · double-tap Right Super") },
+             { WritingToolsTrigger::doubleTapRightOption,
+                 QStringLiteral("Writing tools · double-tap Right Alt") },
+             { WritingToolsTrigger::shortcutOnly, QStringLiteral("Writing tools") } }) {
+        inputs.writingTrigger = trigger;
+        EXPECT_EQ(pill.title(RestingPill::ToolbarItem::writing), title);
+    }
     EXPECT_EQ(pill.title(RestingPill::ToolbarItem::ask), "Ask Lumavert");
     inputs.askShortcut = QStringLiteral("Ctrl+Alt+A");
     EXPECT_EQ(pill.title(RestingPill::ToolbarItem::ask), "Ask Lumavert · Ctrl+Alt+A");

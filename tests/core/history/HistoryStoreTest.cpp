@@ -515,13 +515,16 @@ TEST_F(HistoryStoreTest, AFileThatIsNoDatabaseIsSetAsideAndReplaced)
     EXPECT_EQ(raw.column("SELECT identifier FROM schema_migrations ORDER BY rowid"),
         (QStringList { QStringLiteral("v1"), QStringLiteral("v2-errorMessage"),
             QStringLiteral("v3-search"), QStringLiteral("v4-wordCount"),
-            QStringLiteral("v5-wordPairs"), QStringLiteral("v6-letterPairs") }));
-    // The twelve columns of a row, the order key of the search index and the word count.
+            QStringLiteral("v5-wordPairs"), QStringLiteral("v6-letterPairs"),
+            QStringLiteral("v7-onDeviceModel") }));
+    // The first columns of a row, the order key of the search index and the word count, then
+    // the column added later.
     const QStringList columns
         = raw.column("SELECT name FROM pragma_table_info('dictation') ORDER BY cid");
-    EXPECT_EQ(columns.size(), 14);
+    EXPECT_EQ(columns.size(), 15);
     EXPECT_EQ(columns.mid(12),
-        (QStringList { QStringLiteral("searchOrder"), QStringLiteral("wordCount") }));
+        (QStringList { QStringLiteral("searchOrder"), QStringLiteral("wordCount"),
+            QStringLiteral("onDeviceModel") }));
     EXPECT_TRUE(store->visibleRecords(std::nullopt, 10).empty());
 }
 
@@ -620,6 +623,7 @@ TEST_F(HistoryStoreTest, MigrationsRunOnceAndKeepOlderRows)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].status, QStringLiteral("someFutureStatus"));
     EXPECT_EQ(rows[0].startedAt, QDateTime(QDate(2025, 1, 1), QTime(10, 0), Qt::UTC));
+    EXPECT_FALSE(rows[0].onDeviceModel);
     store.reset();
     store = openStore(); // a second open applies nothing again
     ASSERT_TRUE(store);
@@ -627,7 +631,8 @@ TEST_F(HistoryStoreTest, MigrationsRunOnceAndKeepOlderRows)
     EXPECT_EQ(raw.column("SELECT identifier FROM schema_migrations ORDER BY rowid"),
         (QStringList { QStringLiteral("v1"), QStringLiteral("v2-errorMessage"),
             QStringLiteral("v3-search"), QStringLiteral("v4-wordCount"),
-            QStringLiteral("v5-wordPairs"), QStringLiteral("v6-letterPairs") }));
+            QStringLiteral("v5-wordPairs"), QStringLiteral("v6-letterPairs"),
+            QStringLiteral("v7-onDeviceModel") }));
 }
 
 TEST_F(HistoryStoreTest, AFailedMigrationFailsTheOpenWithoutQuarantine)

@@ -341,6 +341,52 @@ TEST_F(RetryQueueTest, SingleRetries)
     EXPECT_EQ(record("third").status, Status::recovered);
 }
 
+TEST_F(RetryQueueTest, ADictationTypedOfflineIsHeardByTheCloudOnTheUsersRetry)
+{
+    struct Case
+    {
+        const char* name;
+        TranscriptionOutcome outcome;
+        Outcome result;
+        // What the record keeps: the cloud's transcript, or the one typed on the computer.
+        QString cleaned;
+        bool stillOnDevice;
+    };
+    const Case cases[] = {
+        { "the cloud answers", FakeTranscriptionService::success("cloud raw", "Cloud."),
+            Outcome::recovered, QStringLiteral("Cloud."), false },
+        { "still offline", FakeTranscriptionService::failure(TranscriptionError::offline()),
+            Outcome::stillOffline, QStringLiteral("typed here"), true },
+        { "the cloud refuses it",
+            FakeTranscriptionService::failure(TranscriptionError::safetyBlocked()), Outcome::failed,
+            QStringLiteral("typed here"), true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folderOf("offline")).removeRecursively();
+        store->deleteAll(false);
+        SessionMeta typed = makeSession(
+            { "offline", Status::inserted, 5, 320000, QStringLiteral("typed here") }, kNow);
+        typed.onDeviceModel = QStringLiteral("pocketsphinx");
+        ASSERT_TRUE(typed.write(folderOf("offline")));
+        store->upsert(typed, folderOf("offline"));
+        const std::optional<DictationRecord> listed = row(typed);
+        ASSERT_TRUE(listed);
+        // The index knows it, so History can offer the retry.
+        EXPECT_EQ(listed->onDeviceModel, QStringLiteral("pocketsphinx"));
+        // Never retried behind the user's back: it was typed.
+        EXPECT_FALSE(isCandidate(typed));
+
+        service->script = { c.outcome };
+        EXPECT_EQ(QCoro::waitFor(queue->retry(*listed)), c.result);
+        const SessionMeta after = record("offline");
+        EXPECT_EQ(after.cleanedTranscript, c.cleaned);
+        EXPECT_EQ(after.heardOnlyOnDevice(), c.stillOnDevice);
+        EXPECT_EQ(after.status, c.stillOnDevice ? Status::inserted : Status::recovered);
+        EXPECT_EQ(row(after), DictationRecord(after, folderOf("offline")));
+    }
+}
+
 TEST_F(RetryQueueTest, ARowPointingOutsideTheRecordingsFolderIsSkipped)
 {
     const QString outside = m_dir.filePath(QStringLiteral("elsewhere"));

@@ -43,8 +43,10 @@ TEST_F(MeetingTitlesTest, DurationText)
         { std::nan(""), u"\u2014"_qs },
         { 0.3, "1 sec" },
         { 0.4, "1 sec" },
+        // Whole seconds as the player counts them: 10.6 s reads 0:10 there.
+        { 10.6, "10 sec" },
         { 59.4, "59 sec" },
-        { 59.5, "1 min" },
+        { 59.9, "59 sec" },
         { 60, "1 min" },
         { 90, "2 min" },
         { 3569, "59 min" },

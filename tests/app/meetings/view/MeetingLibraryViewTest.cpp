@@ -292,5 +292,35 @@ TEST_F(MeetingLibraryViewTest, TheDemoCallAndRingDrawEachStateInBothLanguages)
     expectNoWarnings();
 }
 
+// Without a compositor the ring's window is cut to its 6-point edge strips and X paints what
+// is left clear there black: every pixel of the strips must be drawn, in either appearance.
+TEST_F(MeetingLibraryViewTest, WithoutACompositorTheTourRingFillsItsStripsSoNoBlackShows)
+{
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        SCOPED_TRACE(AppearanceModes::rawValue(mode).toStdString());
+        sharedStore().setAppearance(mode);
+        auto h = harness(QSize(140, 60));
+        ASSERT_TRUE(h.load("import QtQuick\nimport Lumavert.Meetings\n"
+                           "TourRing { width: 140; height: 60; reduceMotion: true;"
+                           " composited: false }\n"));
+        // Black stands for what X paints where nothing is drawn.
+        h.window().setColor(Qt::black);
+        const QImage shot = h.grab().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shot.size(), QSize(140, 60) * shot.devicePixelRatio());
+        int black = 0;
+        const int strip = int(6 * shot.devicePixelRatio());
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const bool inStrip = x < strip || y < strip || x >= shot.width() - strip
+                    || y >= shot.height() - strip;
+                if (inStrip && qGray(shot.pixel(x, y)) < 24)
+                    ++black;
+            }
+        EXPECT_EQ(black, 0);
+        expectNoWarnings();
+    }
+    sharedStore().setAppearance(AppearanceMode::system);
+}
+
 } // namespace
 } // namespace lumavert

@@ -673,6 +673,27 @@ TEST_F(MeetingsPageViewTest, OneClickOnTheWelcomeCardsPlayOrItsButtonStartsTheTo
     expectNoWarnings();
 }
 
+// While the tour runs its buttons are off, and the page says why instead of leaving them dim.
+TEST_F(MeetingsPageViewTest, TheTourButtonsSayWhyTheyAreOffWhileTheTourRuns)
+{
+    auto h = harness();
+    ASSERT_TRUE(load(h));
+    for (const bool running : { false, true }) {
+        SCOPED_TRACE(running);
+        model->setTourRunning(running);
+        h.settle();
+        EXPECT_EQ(shown(h, "tourRunningSign"), running);
+        EXPECT_EQ(h.find(QStringLiteral("startTour"))->property("enabled").toBool(), !running);
+        const QString line = h.find(QStringLiteral("welcomeLine"))->property("text").toString();
+        EXPECT_EQ(line.contains(QStringLiteral("tour is running")), running) << line.toStdString();
+        QSignalSpy asked(model.get(), &MeetingsPageModel::tourRequested);
+        h.click(h.find(QStringLiteral("startTour")));
+        EXPECT_EQ(asked.count(), running ? 0 : 1);
+    }
+    model->setTourRunning(false);
+    expectNoWarnings();
+}
+
 TEST_F(MeetingsPageViewTest, TheCaptionsNoteShowsOnItsMeetingOnlyAndTakesNoSpaceElsewhere)
 {
     const auto defaults = UserDefaults::standard();

@@ -290,6 +290,40 @@ TEST_F(PillViewTest, ANoticeUpAtAnAppearanceChangeFollowsIt)
     });
 }
 
+// Without a compositor the window is cut to a piece's whole size and nothing blends: a piece
+// fading or shrinking there shows a black rim, so it comes and goes at once instead.
+TEST_F(PillViewTest, WithoutACompositorPiecesComeAndGoWithoutFading)
+{
+    for (const bool blends : { true, false }) {
+        SCOPED_TRACE(blends);
+        QQuickItem* root
+            = harness.load(QStringLiteral("import QtQuick\nimport Lumavert.Pill\n"
+                                          "Item { PillPresence { objectName: \"presence\";"
+                                          " entrance: \"pill\"; exit: \"pill\"; blends: %1 } }")
+                               .arg(blends ? "true" : "false")
+                               .toUtf8());
+        ASSERT_TRUE(root);
+        QQuickItem* presence = item("presence");
+        ASSERT_TRUE(presence);
+        for (const bool shown : { true, false }) {
+            presence->setProperty("shown", shown);
+            const double fade = presence->property("fade").toDouble();
+            if (blends) {
+                // Animated: the entrance is on its way, the exit keeps the piece a while.
+                if (shown) {
+                    EXPECT_LT(fade, 1.0);
+                } else {
+                    EXPECT_TRUE(presence->property("leaving").toBool());
+                }
+            } else {
+                EXPECT_EQ(fade, shown ? 1.0 : 0.0) << shown;
+                EXPECT_EQ(presence->property("grow").toDouble(), 1.0) << shown;
+                EXPECT_FALSE(presence->property("leaving").toBool()) << shown;
+            }
+        }
+    }
+}
+
 TEST_F(PillViewTest, OutsideTextIsPlainAndRightToLeftTextIsRightAligned)
 {
     model.setState(PillState::listening(false));
@@ -785,7 +819,8 @@ TEST_F(RestingPillViewTest, MeetingStateShowsTheIslandAndTheWindowTakesItsClicks
         << island->width() << "x" << island->height();
     EXPECT_EQ(part("meetingTitle")->property("text").toString(), QStringLiteral("Notes"));
     EXPECT_EQ(part("meetingSubtitle")->property("text").toString(),
-        QStringLiteral("Notes on. Lines show here as people speak."));
+        QStringLiteral("Notes on. Lines show here a few minutes in, as each part of the call is "
+                       "transcribed."));
     EXPECT_EQ(spoken(part("meetingNotesButton")), QStringLiteral("Open the notepad"));
     EXPECT_EQ(spoken(part("meetingStopButton")), QStringLiteral("Stop meeting notes"));
 
