@@ -267,7 +267,7 @@ protected:
     static QStringList onboarding(const QString& shot, bool& keycapShown)
     {
         OnboardingWindowController controller(OnboardingModel::Services {
-            {}, [] { return QStringList(); }, [] { return true; }, {} });
+            {}, [] { return QStringList(); }, [] { return true; }, {}, {} });
         OnboardingModel& model = controller.model();
         auto harness = makeHarness(QSize(640, 640));
         OnboardingWindowController::prepare(harness.engine());
