@@ -1,11 +1,13 @@
 // The drafts on the main thread: what one keystroke in the open draft costs with 1,000 stored
 // drafts, beside the same keystroke with none; and the quick-draft shortcut to the panel's first
-// frame, beside a bare window's first frame, with the software renderer the application uses.
-// Run under scripts/desktop-session with a window manager; the first argument is the number of
-// rounds (200 keystrokes, 20 panels). As in the application, the panel's view loads in the engine
-// the Ask panel's view was loaded in a few seconds after launch; LUMAVERT_BENCH_OWN_ENGINE=1
-// gives the panel an engine of its own instead, LUMAVERT_BENCH_NO_ASK=1 shows it before the Ask
-// panel's view is loaded.
+// frame and to its first pixels on screen (XDamage), beside a bare window of the panel's kind
+// shown the same way (made anew, and kept and shown again), with the software renderer the
+// application uses. Run under scripts/desktop-session with a window manager (openbox, as the
+// application runs); the first argument is the number of rounds (200 keystrokes, 20 panels). As
+// in the application, the panel's view loads in the engine the Ask panel's view was loaded in a
+// few seconds after launch; LUMAVERT_BENCH_OWN_ENGINE=1 gives the panel an engine of its own
+// instead, LUMAVERT_BENCH_NO_ASK=1 shows it before the Ask panel's view is loaded. As in the
+// application the panel is made by its first show; LUMAVERT_BENCH_PREPARED=1 makes it first.
 
 #include "app/ask/AskController.h"
 #include "app/ask/AskPanelController.h"
@@ -17,6 +19,7 @@
 #include "app/ui/PanelEngine.h"
 #include "app/ui/UiModule.h"
 #include "bench/BenchStats.h"
+#include "bench/FirstPixels.h"
 #include "core/history/DraftText.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeDesktopAppearance.h"
@@ -34,6 +37,8 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace lumavert;
@@ -54,7 +59,7 @@ double msSince(SteadyClock::time_point start)
 
 void report(const char* what, const std::vector<double>& samples)
 {
-    printf("  %-40s load %5.2f  rounds %4zu  p50 %8.3f ms  p99 %8.3f ms\n", what, loadAverage(),
+    printf("  %-58s load %5.2f  rounds %4zu  p50 %8.3f ms  p99 %8.3f ms\n", what, loadAverage(),
         samples.size(), percentile(samples, 0.5), percentile(samples, 0.99));
 }
 
@@ -104,17 +109,61 @@ std::vector<double> keystrokes(int stored, int rounds)
     return samples;
 }
 
-// From the call until the window's first frame is on screen.
-double firstFrame(QQuickWindow& window, const std::function<void()>& show)
+struct Shown
+{
+    // The show's own call, before the event loop runs.
+    double call = 0;
+    double frame = 0;
+    double pixels = 0;
+};
+
+// From the call until the window's first frame is swapped, and until its first pixels reach the
+// screen (none: the frame's time, when XDamage is missing).
+Shown firstFrame(
+    QQuickWindow& window, lumavert::bench::FirstPixels& pixels, const std::function<void()>& show)
 {
     bool swapped = false;
     const auto connection
         = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    pixels.arm();
     const auto start = SteadyClock::now();
     show();
+    Shown shown;
+    shown.call = msSince(start);
     test::spinUntil([&] { return swapped; }, 10000);
+    shown.frame = msSince(start);
+    if (pixels.isOpen())
+        test::spinUntil([&] { return pixels.drewSinceArm(); }, 10000);
+    shown.pixels = msSince(start);
     QObject::disconnect(connection);
-    return msSince(start);
+    return shown;
+}
+
+// A window of the panel's kind with nothing in it but its colour.
+void makeBare(QQuickWindow& bare)
+{
+    bare.setTitle(QStringLiteral("Bare floor"));
+    bare.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    bare.setColor(Qt::darkGray);
+    bare.resize(480, 360);
+}
+
+void reportShown(const char* what, const std::vector<Shown>& samples)
+{
+    std::vector<double> calls;
+    std::vector<double> frames;
+    std::vector<double> pixels;
+    for (const Shown& shown : samples) {
+        calls.push_back(shown.call);
+        frames.push_back(shown.frame);
+        pixels.push_back(shown.pixels);
+    }
+    const std::string call = std::string(what) + ": the call";
+    const std::string frame = std::string(what) + ": frame swapped";
+    report(call.c_str(), calls);
+    const std::string seen = std::string(what) + ": first pixels";
+    report(frame.c_str(), frames);
+    report(seen.c_str(), pixels);
 }
 
 } // namespace
@@ -165,47 +214,80 @@ int main(int argc, char** argv)
     services.shortcutText = QStringLiteral("Ctrl+Alt+N");
     services.engine = ownEngine ? nullptr : &panelEngine;
     QuickDraftController controller(services);
-    std::vector<double> first;
-    std::vector<double> later;
+    std::vector<Shown> first;
+    std::vector<Shown> later;
     std::vector<double> prepared;
+    lumavert::bench::FirstPixels panelPixels("Quick draft");
+    lumavert::bench::FirstPixels barePixels("Bare floor");
+    if (!panelPixels.isOpen())
+        printf("  (no XDamage: first pixels read as the frame swapped)\n");
     const double residentBefore = residentMiB();
-    // As the application does a few seconds after its launch; LUMAVERT_BENCH_UNPREPARED=1
-    // leaves the panel to be made by its first show.
-    if (!qEnvironmentVariableIntValue("LUMAVERT_BENCH_UNPREPARED")) {
+    if (qEnvironmentVariableIntValue("LUMAVERT_BENCH_PREPARED")) {
         const auto start = SteadyClock::now();
         controller.prepare();
         prepared.push_back(msSince(start));
     }
     const double residentPrepared = residentMiB();
+    double residentShown = 0;
     {
-        // The first show apart: the one a prepared panel is there for.
+        // The first show apart: the one a prepared panel is there for. The window is made by
+        // the show, so the frame is watched from the first one made.
+        bool swapped = false;
+        std::optional<QMetaObject::Connection> watch;
+        panelPixels.arm();
         const auto start = SteadyClock::now();
         controller.toggle();
-        bool swapped = false;
-        QObject::connect(controller.window(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
+        Shown shown;
+        shown.call = msSince(start);
+        watch = QObject::connect(
+            controller.window(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
         test::spinUntil([&] { return swapped; }, 10000);
-        first.push_back(msSince(start));
+        shown.frame = msSince(start);
+        if (panelPixels.isOpen())
+            test::spinUntil([&] { return panelPixels.drewSinceArm(); }, 10000);
+        shown.pixels = msSince(start);
+        QObject::disconnect(*watch);
+        first.push_back(shown);
+        residentShown = residentMiB();
         controller.putAway();
         test::spinUntil([] { return false; }, 100);
     }
+    const double residentHidden = residentMiB();
     const int panels = std::max(1, rounds / 10);
     for (int i = 0; i < panels; ++i) {
-        later.push_back(firstFrame(*controller.window(), [&] { controller.toggle(); }));
+        later.push_back(
+            firstFrame(*controller.window(), panelPixels, [&] { controller.toggle(); }));
         controller.putAway();
         test::spinUntil([] { return false; }, 50);
     }
-    std::vector<double> floor;
+    std::vector<Shown> floorFirst;
     for (int i = 0; i < panels; ++i) {
         QQuickWindow bare;
-        bare.resize(480, 360);
-        floor.push_back(firstFrame(bare, [&] { bare.show(); }));
+        makeBare(bare);
+        floorFirst.push_back(firstFrame(bare, barePixels, [&] { bare.show(); }));
+        bare.hide();
+        test::spinUntil([] { return false; }, 50);
+    }
+    std::vector<Shown> floorLater;
+    {
+        QQuickWindow bare;
+        makeBare(bare);
+        firstFrame(bare, barePixels, [&] { bare.show(); });
+        for (int i = 0; i < panels; ++i) {
+            bare.hide();
+            test::spinUntil([] { return false; }, 50);
+            floorLater.push_back(firstFrame(bare, barePixels, [&] { bare.show(); }));
+        }
     }
     if (!prepared.empty()) {
         report("prepared at a quiet moment", prepared);
         printf("  resident %.1f MiB before, %.1f after\n", residentBefore, residentPrepared);
     }
-    report(prepared.empty() ? "first show (the panel is made)" : "first show", first);
-    report("later shows", later);
-    report("floor: a bare Qt Quick window", floor);
+    reportShown(prepared.empty() ? "first show (the panel is made)" : "first show", first);
+    reportShown("later shows (the window kept)", later);
+    reportShown("floor: a bare window's first show", floorFirst);
+    reportShown("floor: the bare window shown again", floorLater);
+    printf("  resident %.1f MiB before the panel, %.1f shown, %.1f kept hidden: %.1f MiB kept\n",
+        residentBefore, residentShown, residentHidden, residentHidden - residentBefore);
     return 0;
 }
