@@ -20,6 +20,7 @@
 #include "app/ui/UiModule.h"
 #include "bench/BenchStats.h"
 #include "bench/FirstPixels.h"
+#include "bench/ShowFloors.h"
 #include "core/history/DraftText.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeDesktopAppearance.h"
@@ -49,6 +50,8 @@ namespace {
 using lumavert::bench::loadAverage;
 using lumavert::bench::percentile;
 using lumavert::bench::residentMiB;
+using lumavert::bench::Shown;
+using lumavert::bench::timeShow;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -107,45 +110,6 @@ std::vector<double> keystrokes(int stored, int rounds)
         clock.advance(100ms);
     }
     return samples;
-}
-
-struct Shown
-{
-    // The show's own call, before the event loop runs.
-    double call = 0;
-    double frame = 0;
-    double pixels = 0;
-};
-
-// From the call until the window's first frame is swapped, and until its first pixels reach the
-// screen (none: the frame's time, when XDamage is missing).
-Shown firstFrame(
-    QQuickWindow& window, lumavert::bench::FirstPixels& pixels, const std::function<void()>& show)
-{
-    bool swapped = false;
-    const auto connection
-        = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-    pixels.arm();
-    const auto start = SteadyClock::now();
-    show();
-    Shown shown;
-    shown.call = msSince(start);
-    test::spinUntil([&] { return swapped; }, 10000);
-    shown.frame = msSince(start);
-    if (pixels.isOpen())
-        test::spinUntil([&] { return pixels.drewSinceArm(); }, 10000);
-    shown.pixels = msSince(start);
-    QObject::disconnect(connection);
-    return shown;
-}
-
-// A window of the panel's kind with nothing in it but its colour.
-void makeBare(QQuickWindow& bare)
-{
-    bare.setTitle(QStringLiteral("Bare floor"));
-    bare.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    bare.setColor(Qt::darkGray);
-    bare.resize(480, 360);
 }
 
 void reportShown(const char* what, const std::vector<Shown>& samples)
@@ -218,7 +182,6 @@ int main(int argc, char** argv)
     std::vector<Shown> later;
     std::vector<double> prepared;
     lumavert::bench::FirstPixels panelPixels("Quick draft");
-    lumavert::bench::FirstPixels barePixels("Bare floor");
     if (!panelPixels.isOpen())
         printf("  (no XDamage: first pixels read as the frame swapped)\n");
     const double residentBefore = residentMiB();
@@ -228,65 +191,29 @@ int main(int argc, char** argv)
         prepared.push_back(msSince(start));
     }
     const double residentPrepared = residentMiB();
-    double residentShown = 0;
-    {
-        // The first show apart: the one a prepared panel is there for. The window is made by
-        // the show, so the frame is watched from the first one made.
-        bool swapped = false;
-        std::optional<QMetaObject::Connection> watch;
-        panelPixels.arm();
-        const auto start = SteadyClock::now();
-        controller.toggle();
-        Shown shown;
-        shown.call = msSince(start);
-        watch = QObject::connect(
-            controller.window(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
-        test::spinUntil([&] { return swapped; }, 10000);
-        shown.frame = msSince(start);
-        if (panelPixels.isOpen())
-            test::spinUntil([&] { return panelPixels.drewSinceArm(); }, 10000);
-        shown.pixels = msSince(start);
-        QObject::disconnect(*watch);
-        first.push_back(shown);
-        residentShown = residentMiB();
-        controller.putAway();
-        test::spinUntil([] { return false; }, 100);
-    }
+    // The first show apart: the one a prepared panel is there for.
+    first.push_back(timeShow(
+        panelPixels, [&] { controller.toggle(); }, [&] { return controller.window(); }));
+    const double residentShown = residentMiB();
+    controller.putAway();
+    test::spinUntil([] { return false; }, 100);
     const double residentHidden = residentMiB();
     const int panels = std::max(1, rounds / 10);
     for (int i = 0; i < panels; ++i) {
-        later.push_back(
-            firstFrame(*controller.window(), panelPixels, [&] { controller.toggle(); }));
+        later.push_back(timeShow(
+            panelPixels, [&] { controller.toggle(); }, [&] { return controller.window(); }));
         controller.putAway();
         test::spinUntil([] { return false; }, 50);
     }
-    std::vector<Shown> floorFirst;
-    for (int i = 0; i < panels; ++i) {
-        QQuickWindow bare;
-        makeBare(bare);
-        floorFirst.push_back(firstFrame(bare, barePixels, [&] { bare.show(); }));
-        bare.hide();
-        test::spinUntil([] { return false; }, 50);
-    }
-    std::vector<Shown> floorLater;
-    {
-        QQuickWindow bare;
-        makeBare(bare);
-        firstFrame(bare, barePixels, [&] { bare.show(); });
-        for (int i = 0; i < panels; ++i) {
-            bare.hide();
-            test::spinUntil([] { return false; }, 50);
-            floorLater.push_back(firstFrame(bare, barePixels, [&] { bare.show(); }));
-        }
-    }
+    const auto floors = lumavert::bench::measureFloors(QuickDraftPlacement::normalSize, panels);
     if (!prepared.empty()) {
         report("prepared at a quiet moment", prepared);
         printf("  resident %.1f MiB before, %.1f after\n", residentBefore, residentPrepared);
     }
     reportShown(prepared.empty() ? "first show (the panel is made)" : "first show", first);
     reportShown("later shows (the window kept)", later);
-    reportShown("floor: a bare window's first show", floorFirst);
-    reportShown("floor: the bare window shown again", floorLater);
+    reportShown("floor: a bare window's first show", floors.first);
+    reportShown("floor: the bare window shown again", floors.again);
     printf("  resident %.1f MiB before the panel, %.1f shown, %.1f kept hidden: %.1f MiB kept\n",
         residentBefore, residentShown, residentHidden, residentHidden - residentBefore);
     return 0;
