@@ -1,11 +1,13 @@
 // The drafts on the main thread: what one keystroke in the open draft costs with 1,000 stored
 // drafts, beside the same keystroke with none; and the quick-draft shortcut to the panel's first
-// frame, beside a bare window's first frame, with the software renderer the application uses.
-// Run under scripts/desktop-session with a window manager; the first argument is the number of
-// rounds (200 keystrokes, 20 panels). As in the application, the panel's view loads in the engine
-// the Ask panel's view was loaded in a few seconds after launch; LUMAVERT_BENCH_OWN_ENGINE=1
-// gives the panel an engine of its own instead, LUMAVERT_BENCH_NO_ASK=1 shows it before the Ask
-// panel's view is loaded.
+// frame and to its first pixels on screen (XDamage), beside a bare window of the panel's kind
+// shown the same way (made anew, and kept and shown again), with the software renderer the
+// application uses. Run under scripts/desktop-session with a window manager (openbox, as the
+// application runs); the first argument is the number of rounds (200 keystrokes, 20 panels). As
+// in the application, the panel's view loads in the engine the Ask panel's view was loaded in a
+// few seconds after launch; LUMAVERT_BENCH_OWN_ENGINE=1 gives the panel an engine of its own
+// instead, LUMAVERT_BENCH_NO_ASK=1 shows it before the Ask panel's view is loaded. As in the
+// application the panel is made by its first show; LUMAVERT_BENCH_PREPARED=1 makes it first.
 
 #include "app/ask/AskController.h"
 #include "app/ask/AskPanelController.h"
@@ -17,6 +19,8 @@
 #include "app/ui/PanelEngine.h"
 #include "app/ui/UiModule.h"
 #include "bench/BenchStats.h"
+#include "bench/FirstPixels.h"
+#include "bench/ShowFloors.h"
 #include "core/history/DraftText.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeDesktopAppearance.h"
@@ -34,6 +38,8 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace lumavert;
@@ -44,6 +50,8 @@ namespace {
 using lumavert::bench::loadAverage;
 using lumavert::bench::percentile;
 using lumavert::bench::residentMiB;
+using lumavert::bench::Shown;
+using lumavert::bench::timeShow;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -54,7 +62,7 @@ double msSince(SteadyClock::time_point start)
 
 void report(const char* what, const std::vector<double>& samples)
 {
-    printf("  %-40s load %5.2f  rounds %4zu  p50 %8.3f ms  p99 %8.3f ms\n", what, loadAverage(),
+    printf("  %-58s load %5.2f  rounds %4zu  p50 %8.3f ms  p99 %8.3f ms\n", what, loadAverage(),
         samples.size(), percentile(samples, 0.5), percentile(samples, 0.99));
 }
 
@@ -104,17 +112,22 @@ std::vector<double> keystrokes(int stored, int rounds)
     return samples;
 }
 
-// From the call until the window's first frame is on screen.
-double firstFrame(QQuickWindow& window, const std::function<void()>& show)
+void reportShown(const char* what, const std::vector<Shown>& samples)
 {
-    bool swapped = false;
-    const auto connection
-        = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
-    const auto start = SteadyClock::now();
-    show();
-    test::spinUntil([&] { return swapped; }, 10000);
-    QObject::disconnect(connection);
-    return msSince(start);
+    std::vector<double> calls;
+    std::vector<double> frames;
+    std::vector<double> pixels;
+    for (const Shown& shown : samples) {
+        calls.push_back(shown.call);
+        frames.push_back(shown.frame);
+        pixels.push_back(shown.pixels);
+    }
+    const std::string call = std::string(what) + ": the call";
+    const std::string frame = std::string(what) + ": frame swapped";
+    report(call.c_str(), calls);
+    const std::string seen = std::string(what) + ": first pixels";
+    report(frame.c_str(), frames);
+    report(seen.c_str(), pixels);
 }
 
 } // namespace
@@ -165,47 +178,43 @@ int main(int argc, char** argv)
     services.shortcutText = QStringLiteral("Ctrl+Alt+N");
     services.engine = ownEngine ? nullptr : &panelEngine;
     QuickDraftController controller(services);
-    std::vector<double> first;
-    std::vector<double> later;
+    std::vector<Shown> first;
+    std::vector<Shown> later;
     std::vector<double> prepared;
+    lumavert::bench::FirstPixels panelPixels("Quick draft");
+    if (!panelPixels.isOpen())
+        printf("  (no XDamage: first pixels read as the frame swapped)\n");
     const double residentBefore = residentMiB();
-    // As the application does a few seconds after its launch; LUMAVERT_BENCH_UNPREPARED=1
-    // leaves the panel to be made by its first show.
-    if (!qEnvironmentVariableIntValue("LUMAVERT_BENCH_UNPREPARED")) {
+    if (qEnvironmentVariableIntValue("LUMAVERT_BENCH_PREPARED")) {
         const auto start = SteadyClock::now();
         controller.prepare();
         prepared.push_back(msSince(start));
     }
     const double residentPrepared = residentMiB();
-    {
-        // The first show apart: the one a prepared panel is there for.
-        const auto start = SteadyClock::now();
-        controller.toggle();
-        bool swapped = false;
-        QObject::connect(controller.window(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
-        test::spinUntil([&] { return swapped; }, 10000);
-        first.push_back(msSince(start));
-        controller.putAway();
-        test::spinUntil([] { return false; }, 100);
-    }
+    // The first show apart: the one a prepared panel is there for.
+    first.push_back(timeShow(
+        panelPixels, [&] { controller.toggle(); }, [&] { return controller.window(); }));
+    const double residentShown = residentMiB();
+    controller.putAway();
+    test::spinUntil([] { return false; }, 100);
+    const double residentHidden = residentMiB();
     const int panels = std::max(1, rounds / 10);
     for (int i = 0; i < panels; ++i) {
-        later.push_back(firstFrame(*controller.window(), [&] { controller.toggle(); }));
+        later.push_back(timeShow(
+            panelPixels, [&] { controller.toggle(); }, [&] { return controller.window(); }));
         controller.putAway();
         test::spinUntil([] { return false; }, 50);
     }
-    std::vector<double> floor;
-    for (int i = 0; i < panels; ++i) {
-        QQuickWindow bare;
-        bare.resize(480, 360);
-        floor.push_back(firstFrame(bare, [&] { bare.show(); }));
-    }
+    const auto floors = lumavert::bench::measureFloors(QuickDraftPlacement::normalSize, panels);
     if (!prepared.empty()) {
         report("prepared at a quiet moment", prepared);
         printf("  resident %.1f MiB before, %.1f after\n", residentBefore, residentPrepared);
     }
-    report(prepared.empty() ? "first show (the panel is made)" : "first show", first);
-    report("later shows", later);
-    report("floor: a bare Qt Quick window", floor);
+    reportShown(prepared.empty() ? "first show (the panel is made)" : "first show", first);
+    reportShown("later shows (the window kept)", later);
+    reportShown("floor: a bare window's first show", floors.first);
+    reportShown("floor: the bare window shown again", floors.again);
+    printf("  resident %.1f MiB before the panel, %.1f shown, %.1f kept hidden: %.1f MiB kept\n",
+        residentBefore, residentShown, residentHidden, residentHidden - residentBefore);
     return 0;
 }

@@ -6,7 +6,8 @@
 // panel with a new batch, both for one note and for a batch of ten; and how often the window
 // changed its height in the half second after its first frame (the height loop is damped: it
 // should settle at once or nearly). Runs offscreen or under scripts/desktop-session; the first
-// argument is the number of rounds (20).
+// argument is the number of rounds (20). Under a display, also the first pixels by XDamage and,
+// in the same run, the floor of a bare window of the panel's kind (made anew, shown again).
 
 #include "app/transcribe/UserLanguages.h"
 #include "app/transcribe/VoiceMessageController.h"
@@ -14,6 +15,7 @@
 #include "app/transcribe/VoiceMessagePanelFeed.h"
 #include "app/transcribe/VoiceMessagePanelModel.h"
 #include "bench/BenchStats.h"
+#include "bench/ShowFloors.h"
 #include "core/meetings/MeetingNotesClient.h"
 #include "core/meetings/MeetingStore.h"
 #include "platform/fake/InMemoryUserDefaults.h"
@@ -131,11 +133,13 @@ struct Panel
         controller.reset();
     }
 
-    // show() to the first frame drawn after it; negative when none came.
-    double open(const QList<QUuid>& ids)
+    // show() to the first frame drawn after it; negative when none came. `seen`: show() to the
+    // window's first pixels on screen (XDamage), where a display is there.
+    double open(const QList<QUuid>& ids, std::vector<double>* seen = nullptr)
     {
         bool drawn = false;
         QMetaObject::Connection frames;
+        pixels.arm();
         const auto start = SteadyClock::now();
         controller->show(ids, std::nullopt);
         auto* quick = qobject_cast<QQuickWindow*>(window->panel());
@@ -144,6 +148,8 @@ struct Panel
         const bool ok = quick && spinUntil([&] { return drawn; }, 5000);
         const double ms = msSince(start);
         QObject::disconnect(frames);
+        if (ok && seen && pixels.isOpen() && spinUntil([&] { return pixels.drewSinceArm(); }, 5000))
+            seen->push_back(msSince(start));
         return ok ? ms : -1;
     }
 
@@ -162,6 +168,7 @@ struct Panel
     std::unique_ptr<VoiceMessageController> controller;
     std::unique_ptr<VoiceMessagePanelController> window;
     std::unique_ptr<VoiceMessagePanelFeed> feed;
+    bench::FirstPixels pixels { "Voice message" };
 };
 
 void measure(const char* what, int notes, int rounds)
@@ -171,12 +178,14 @@ void measure(const char* what, int notes, int rounds)
     std::vector<double> first;
     std::vector<double> again;
     std::vector<double> resizes;
+    std::vector<double> firstSeen;
+    std::vector<double> againSeen;
     int missed = 0;
     for (int round = 0; round < rounds; ++round) {
         const QList<QUuid> batch = saveNotes(store, notes);
         const QList<QUuid> next = saveNotes(store, notes);
         Panel panel(store);
-        double ms = panel.open(batch);
+        double ms = panel.open(batch, &firstSeen);
         if (ms < 0) {
             ++missed;
             continue;
@@ -185,7 +194,7 @@ void measure(const char* what, int notes, int rounds)
         resizes.push_back(panel.resizesWithin(500));
         panel.controller->close();
         spin(20);
-        ms = panel.open(next);
+        ms = panel.open(next, &againSeen);
         if (ms < 0) {
             ++missed;
             continue;
@@ -203,6 +212,11 @@ void measure(const char* what, int notes, int rounds)
         bench::percentile(again, 0.99), bench::percentile(resizes, 0.5),
         bench::percentile(resizes, 1.0),
         missed ? qPrintable(QStringLiteral(" | %1 rounds drew no frame").arg(missed)) : "");
+    if (!firstSeen.empty())
+        printf("%-14s first pixels (XDamage): first open p50 %7.2f p99 %7.2f ms | open again "
+               "p50 %6.2f p99 %6.2f ms\n",
+            what, bench::percentile(firstSeen, 0.5), bench::percentile(firstSeen, 0.99),
+            bench::percentile(againSeen, 0.5), bench::percentile(againSeen, 0.99));
 }
 
 } // namespace
@@ -218,6 +232,20 @@ int main(int argc, char** argv)
         qPrintable(QGuiApplication::platformName()));
     measure("one note", 1, rounds);
     measure("ten notes", 10, rounds);
+    if (qEnvironmentVariableIsSet("DISPLAY")) {
+        // In the same run: a bare window of the panel's kind, made anew and shown again.
+        const bench::ShowFloors floors = bench::measureFloors(QSize(540, 220), rounds);
+        std::vector<double> first;
+        std::vector<double> again;
+        for (const bench::Shown& shown : floors.first)
+            first.push_back(shown.pixels);
+        for (const bench::Shown& shown : floors.again)
+            again.push_back(shown.pixels);
+        printf("floor: bare window, first pixels: made p50 %7.2f p99 %7.2f ms | shown again p50 "
+               "%6.2f p99 %6.2f ms\n",
+            bench::percentile(first, 0.5), bench::percentile(first, 0.99),
+            bench::percentile(again, 0.5), bench::percentile(again, 0.99));
+    }
     printf("load average %s\n", bench::loadAverages().c_str());
     return 0;
 }

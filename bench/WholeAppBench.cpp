@@ -833,6 +833,8 @@ int main(int argc, char** argv)
            "tray icon %s %.0f ms\n",
         loadAverages().c_str(), toTray, toTalkKey, floorRegistered ? "registered" : "not seen in",
         floorToTray);
+    // What the launch leaves running in its first seconds (panels made ahead among it).
+    restFigures("in the first 5 s after the launch", app.pid(), memoryFloor.processId(), 5);
     idleFigures("after start-up", app.pid(), idleSeconds);
     printMemory("after start-up", app.pid(), memoryFloor.processId());
     restFigures("after start-up", app.pid(), memoryFloor.processId(), idleSeconds);

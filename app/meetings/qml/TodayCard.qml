@@ -16,13 +16,19 @@ CardBackground {
     height: visible ? implicitHeight : 0
     padding: 20
 
-    // The "Take notes" offers move with the clock, not only with the calendar.
+    readonly property bool onScreen: visible && Window.visibility !== Window.Hidden
+        && Window.visibility !== Window.Minimized
+
+    // The "Take notes" offers move with the clock, not only with the calendar; off screen they
+    // are brought up to date when the card shows again.
     Timer {
+        objectName: "todayClock"
         interval: 30000
         repeat: true
-        running: card.visible
+        running: card.onScreen
         onTriggered: card.today.refresh()
     }
+    onOnScreenChanged: if (onScreen && today) today.refresh()
 
     Column {
         width: parent.width

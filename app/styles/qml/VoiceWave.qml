@@ -10,6 +10,9 @@ Item {
     property int bars: 5
     property real t: 0
     readonly property bool ticking: live && !Theme.reduceMotion
+    // A minimized or hidden window draws nothing; its clock would only wake the process.
+    readonly property bool onScreen: visible && Window.visibility !== Window.Hidden
+        && Window.visibility !== Window.Minimized
 
     implicitWidth: bars * 5 + Math.max(0, bars - 1) * 4
     implicitHeight: 84
@@ -19,7 +22,7 @@ Item {
         objectName: "waveClock"
         interval: 33
         repeat: true
-        running: wave.ticking && wave.visible
+        running: wave.ticking && wave.onScreen
         onTriggered: wave.t = Date.now() / 1000
     }
     Row {

@@ -16,6 +16,9 @@ import Lumavert.App
 Item {
     id: view
 
+    readonly property bool onScreen: Window.visibility !== Window.Hidden
+        && Window.visibility !== Window.Minimized
+
     property TranscribeStage stage: null
     property var player: null
     property var bins: []
@@ -96,9 +99,10 @@ Item {
                 color: Tokens.ink2
             }
             Timer {
+                objectName: "stageClock"
                 interval: 5000
                 repeat: true
-                running: header.visible && view.stage !== null
+                running: header.visible && view.onScreen && view.stage !== null
                 onTriggered: view.stage.tick()
             }
         }

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include "tests/support/OffScreenClocks.h"
+
 #include <gtest/gtest.h>
 
 namespace lumavert {
@@ -190,6 +192,13 @@ TEST_F(IntroViews, VoiceWaveColoursItsBarsAlongTheGradient)
         EXPECT_EQ(bar->property("color").value<QColor>(), tokens.aiColor(i * 0.25, 1)) << i;
         EXPECT_EQ(bar->height(), 6) << "flat while not live";
     }
+}
+
+TEST_F(IntroViews, ALiveVoiceWaveTicksOnlyWhileItsWindowIsOnScreen)
+{
+    QQuickItem* root = load(R"(VoiceWave { live: true })");
+    ASSERT_TRUE(root);
+    test::expectClockRunsOnlyOnScreen(harness.window(), *root, QStringLiteral("waveClock"));
 }
 
 } // namespace

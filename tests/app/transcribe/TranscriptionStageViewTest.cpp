@@ -13,6 +13,8 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 
+#include "tests/support/OffScreenClocks.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -157,6 +159,17 @@ TEST_F(TranscriptionStageViewTest, ReadingAVideo)
         EXPECT_TRUE(QmlHarness::messages().isEmpty())
             << QmlHarness::messages().join('\n').toStdString();
     });
+}
+
+// The time left is ticked only where it is seen.
+TEST_F(TranscriptionStageViewTest, TheTimeLeftTicksOnlyWhileItsWindowIsOnScreen)
+{
+    queue.setStage(meeting.id, Stage::of(Case::reading));
+    auto stage = makeStage();
+    auto h = harness();
+    QQuickItem* root = load(h, *stage);
+    ASSERT_TRUE(root);
+    test::expectClockRunsOnlyOnScreen(h.window(), *root, QStringLiteral("stageClock"));
 }
 
 TEST_F(TranscriptionStageViewTest, TranscribingShowsAPiecesLines)

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/support/OffScreenClocks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -795,6 +797,23 @@ TEST_F(MeetingsPageViewTest, TheTodayCardDrawsItsRowsDividersAndLinesWithoutWarn
         today.refresh();
         expectNoWarnings();
     }
+}
+
+TEST_F(MeetingsPageViewTest, TheTodayCardsClockRunsOnlyWhileItsWindowIsOnScreen)
+{
+    SettingsStore().setMeetingCalendar(true);
+    auto source = std::make_shared<FakeCalendarSource>();
+    source->current = CalendarSource::Access::granted;
+    auto calendar
+        = std::make_shared<MeetingCalendar>(MeetingCalendar::Services { source, &clock, {} });
+    MeetingTodayCard today({ calendar, &clock });
+    auto h = harness();
+    h.engine().rootContext()->setContextProperty(QStringLiteral("todayModel"), &today);
+    QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Meetings\n"
+                              "TodayCard { width: 640; today: todayModel }\n");
+    ASSERT_TRUE(root);
+    test::expectClockRunsOnlyOnScreen(h.window(), *root, QStringLiteral("todayClock"));
+    expectNoWarnings();
 }
 
 // Whether the first 80 characters hold more Arabic or Hebrew letters than Latin ones.
