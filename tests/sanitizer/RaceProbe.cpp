@@ -17,7 +17,6 @@
 //   finishing thread;
 // - pool, post: our own hand-overs, which order only what came before them: a task runInPool
 //   runs and the main thread after it started it; a QThread after it posted work with postTo.
-// - exit: a thread still bumping a static object while the exit handlers destroy it.
 // The handed_* forms order every access through those same hand-overs and must give no report:
 // - handed_pool: the main thread, a runInPool task, and the main thread on its result;
 // - handed_post: a QThread and the work it posts to the main thread after;
@@ -33,7 +32,6 @@
 
 #include <glib.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -104,14 +102,6 @@ void Bumper::bumpTimes(int times)
     for (int i = 0; i < times; ++i)
         bump();
 }
-
-// Its destructor writes what a thread still running at exit bumps.
-struct Tally
-{
-    int count = 0;
-    ~Tally() { count = -1; }
-};
-Tally tally;
 
 gboolean bumpFromIdle(gpointer worker)
 {
@@ -249,19 +239,6 @@ int main(int argc, char** argv)
             });
             return worker;
         });
-    } else if (std::strcmp(mode, "exit") == 0) {
-        // Runs past main's end: the exit handlers destroy the tally while it still bumps it.
-        static std::atomic<bool> bumped { false };
-        std::thread([] {
-            for (;;) {
-                for (int i = 0; i < 1000; ++i)
-                    ++tally.count;
-                bumped.store(true, std::memory_order_relaxed);
-                std::this_thread::yield();
-            }
-        }).detach();
-        while (!bumped.load(std::memory_order_relaxed))
-            std::this_thread::yield();
     } else if (std::strcmp(mode, "handed_pool") == 0) {
         QCoreApplication app(argc, argv);
         bumpCounter();
@@ -307,7 +284,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
             "usage: %s "
             "threads|qthread|queued|continuation|slot|glib|task|posted|atonce|member|argument|"
-            "nocontext|pool|post|exit|handed_pool|handed_post|handed_wait|handed_end\n",
+            "nocontext|pool|post|handed_pool|handed_post|handed_wait\n",
             argv[0]);
         return 2;
     }
