@@ -12,7 +12,6 @@
 #include "core/foundation/DictionaryStore.h"
 
 #include <QElapsedTimer>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <pwd.h>
@@ -91,6 +90,8 @@ ContextHintGatherer::~ContextHintGatherer()
 {
     m_warmUp.cancel();
     *m_alive = false;
+    if (m_warmUpLoad.joinable())
+        m_warmUpLoad.join();
 }
 
 std::optional<SharedTask<QStringList>> ContextHintGatherer::gather(const DictationContext& context)
@@ -236,11 +237,13 @@ ContextHintGatherer::WindowRead ContextHintGatherer::readWindowNow(qint32 pid, b
 void ContextHintGatherer::warmUp()
 {
     // The wait ends with the gatherer, so a clock that never gets there leaves nothing behind.
-    [](Clock& clock, std::function<void()> load, CancelToken token) -> QCoro::Task<> {
+    // Past a cancel the gatherer may be gone: the thread is reached only before it.
+    [](Clock& clock, std::function<void()> load, CancelToken token,
+        std::thread& loader) -> QCoro::Task<> {
         const bool slept = co_await clock.sleep(warmUpDelay, token);
-        if (slept && !token.isCancelled())
-            QThreadPool::globalInstance()->start(load);
-    }(m_clock, m_dependencies.loadOrdinaryWords, m_warmUp);
+        if (slept && !token.isCancelled() && !loader.joinable())
+            loader = std::thread(std::move(load));
+    }(m_clock, m_dependencies.loadOrdinaryWords, m_warmUp, m_warmUpLoad);
     if (m_dependencies.windowNames)
         m_dependencies.windowNames->start();
 }

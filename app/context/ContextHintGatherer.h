@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace lumavert {
 
@@ -96,6 +97,9 @@ private:
     Clock& m_clock;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     CancelToken m_warmUp;
+    // The warm-up's load, on a thread of its own that the gatherer joins as it goes: the word
+    // lists it fills are static, and a load still running at exit would meet their destructor.
+    std::thread m_warmUpLoad;
     // Declared last: destroyed first, so no read outlives what it uses.
     std::shared_ptr<SerialQueue> m_queue;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/pill/RecordingWaveform.h"
+#include "app/ui/WaveformProgress.h"
 
 #include <QDateTime>
 

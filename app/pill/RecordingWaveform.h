@@ -1,27 +1,13 @@
 #pragma once
 
-#include <QDateTime>
+#include "app/ui/WaveformProgress.h"
+
 #include <QString>
-#include <QVariantList>
 
 #include <optional>
 #include <vector>
 
 namespace lumavert::RecordingWaveform {
-
-// Where the work on a recording stands.
-enum class Phase { reading, transcribing, writing, sweeping, finished };
-
-// Transcription progress: parts in all, parts done, when each part in flight started, and how
-// long one part typically takes, in seconds.
-struct Progress
-{
-    int total = 0;
-    int done = 0;
-    std::vector<QDateTime> active;
-    double typical = 0;
-    bool operator==(const Progress&) const = default;
-};
 
 // The row of bars for a canvas, in points with the origin at the top left.
 struct Layout
@@ -77,16 +63,5 @@ QString accessibilityValueText(
     Phase phase, const Progress& progress, std::optional<double> time, double duration);
 // Whole seconds as "m:ss", from an hour on "h:mm:ss"; negative counts as 0.
 QString timeText(double seconds);
-
-// The views' inputs as QML hands them over: phases by name ("reading" … "finished"), levels
-// as numbers (a negative one counts as 0), part starts as dates, and a still frame's time as
-// seconds from the clock's reference date.
-QString phaseName(Phase phase);
-std::optional<Phase> phaseNamed(const QString& name);
-QVariantList levelsList(const std::vector<float>& levels);
-std::vector<float> levelsFrom(const QVariantList& list);
-QVariantList datesList(const std::vector<QDateTime>& dates);
-std::vector<QDateTime> datesFrom(const QVariantList& list);
-QDateTime frameDate(double seconds);
 
 } // namespace lumavert::RecordingWaveform

@@ -26,36 +26,35 @@ QColor mixed(const QColor& a, const QColor& b, double t)
 } // namespace
 
 RecordingWaveformView::RecordingWaveformView(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : ProgressWaveformItem(std::chrono::milliseconds(1000 / 30), parent)
 {
-    setAntialiasing(true);
     setAcceptedMouseButtons(Qt::LeftButton);
     changed();
 }
 
 void RecordingWaveformView::paint(QPainter* painter)
 {
-    const bool still = !std::isnan(m_frameTime);
+    const bool frozen = still();
     const QDateTime now
-        = still ? RecordingWaveform::frameDate(m_frameTime) : QDateTime::currentDateTimeUtc();
+        = frozen ? RecordingWaveform::frameDate(frameTime()) : QDateTime::currentDateTimeUtc();
     const RecordingWaveform::Layout layout = RecordingWaveform::layout(width(), height());
     m_motion.setSpan(layout.span, layout.offset);
-    m_motion.advance(now, m_phase, m_progress, hasTime());
-    const std::vector<float>& levels = m_motion.levels(m_bins, layout.count);
+    m_motion.advance(now, stage(), progress(), hasTime());
+    const std::vector<float>& levels = m_motion.levels(binLevels(), layout.count);
     std::optional<double> playhead;
     if (hasTime())
         playhead = m_motion.playheadFraction(m_time, m_duration, m_playing, now);
     const std::vector<RecordingWaveform::Bar> bars = RecordingWaveform::bars(
-        layout, levels, m_motion.frameInputs(now, m_reduceMotion, playhead, m_bins.empty()));
+        layout, levels, m_motion.frameInputs(now, reduceMotion(), playhead, binLevels().empty()));
 
     const std::vector<Color> stops = ThemeRuntime::aiStops();
     const PaletteSpec spec = ThemeRuntime::current().spec;
-    QColor unlit = DesignTokens::color(DesignTokens::Token::ink, m_dark, spec);
-    unlit.setAlphaF(DesignTokens::isNeutral(stops) ? 0.12f : (m_dark ? 0.2f : 0.16f));
+    QColor unlit = DesignTokens::color(DesignTokens::Token::ink, dark(), spec);
+    unlit.setAlphaF(DesignTokens::isNeutral(stops) ? 0.12f : (dark() ? 0.2f : 0.16f));
 
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    if (const auto halo = m_motion.halo(layout, m_reduceMotion)) {
+    if (const auto halo = m_motion.halo(layout, reduceMotion())) {
         QRadialGradient glow(QPointF(halo->cx, halo->cy), halo->radius);
         glow.setColorAt(0, DesignTokens::gradientColor(stops, m_motion.fill(), halo->strength));
         glow.setColorAt(1, Qt::transparent);
@@ -77,7 +76,7 @@ void RecordingWaveformView::paint(QPainter* painter)
             painter->drawRoundedRect(rect, 1.5, 1.5);
         }
     }
-    if (!m_reduceMotion) {
+    if (!reduceMotion()) {
         for (const WaveformMotion::Spark& spark : m_motion.sparks()) {
             const double left = std::clamp(1 - spark.life / spark.span, 0.0, 1.0);
             painter->setBrush(DesignTokens::gradientColor(stops, spark.f, left * 0.9));
@@ -85,16 +84,16 @@ void RecordingWaveformView::paint(QPainter* painter)
         }
     }
     if (playhead) {
-        QColor mark = DesignTokens::color(DesignTokens::Token::ink, m_dark, spec);
+        QColor mark = DesignTokens::color(DesignTokens::Token::ink, dark(), spec);
         mark.setAlphaF(0.7f);
         const double x = layout.offset + layout.span * *playhead;
         painter->setBrush(mark);
         painter->drawRoundedRect(QRectF(x - 1, 2, 2, height() - 4), 1, 1);
     }
-    if (!still && !m_reduceMotion) {
+    if (!frozen && !reduceMotion()) {
         static std::minstd_rand generator(7);
         std::uniform_real_distribution<double> uniform(0.0, 1.0);
-        m_motion.spawnSpark(layout, m_reduceMotion, [&] { return uniform(generator); });
+        m_motion.spawnSpark(layout, reduceMotion(), [&] { return uniform(generator); });
     }
 }
 
@@ -102,7 +101,7 @@ std::optional<double> RecordingWaveformView::seekTime(double x) const
 {
     const RecordingWaveform::Layout layout = RecordingWaveform::layout(width(), height());
     const auto fraction = RecordingWaveform::seekFraction(
-        x, m_phase, m_seekable, m_duration, layout.span, layout.offset);
+        x, stage(), m_seekable, m_duration, layout.span, layout.offset);
     if (!fraction)
         return std::nullopt;
     return *fraction * m_duration;
@@ -122,57 +121,6 @@ void RecordingWaveformView::mousePressEvent(QMouseEvent* event)
     }
     clickAt(event->position().x());
     event->accept();
-}
-
-QVariantList RecordingWaveformView::bins() const
-{
-    return RecordingWaveform::levelsList(m_bins);
-}
-
-void RecordingWaveformView::setBins(const QVariantList& bins)
-{
-    m_bins = RecordingWaveform::levelsFrom(bins);
-    changed();
-}
-
-QString RecordingWaveformView::phase() const
-{
-    return RecordingWaveform::phaseName(m_phase);
-}
-
-void RecordingWaveformView::setPhase(const QString& phase)
-{
-    m_phase = RecordingWaveform::phaseNamed(phase).value_or(m_phase);
-    changed();
-}
-
-void RecordingWaveformView::setTotal(int total)
-{
-    m_progress.total = total;
-    changed();
-}
-
-void RecordingWaveformView::setDone(int done)
-{
-    m_progress.done = done;
-    changed();
-}
-
-QVariantList RecordingWaveformView::active() const
-{
-    return RecordingWaveform::datesList(m_progress.active);
-}
-
-void RecordingWaveformView::setActive(const QVariantList& starts)
-{
-    m_progress.active = RecordingWaveform::datesFrom(starts);
-    changed();
-}
-
-void RecordingWaveformView::setTypical(double seconds)
-{
-    m_progress.typical = seconds;
-    changed();
 }
 
 void RecordingWaveformView::setTime(double seconds)
@@ -199,49 +147,24 @@ void RecordingWaveformView::setSeekable(bool seekable)
     changed();
 }
 
-void RecordingWaveformView::setReduceMotion(bool reduce)
-{
-    m_reduceMotion = reduce;
-    changed();
-}
-
-void RecordingWaveformView::setDark(bool dark)
-{
-    m_dark = dark;
-    changed();
-}
-
-void RecordingWaveformView::setFrameTime(double t)
-{
-    m_frameTime = t;
-    changed();
-}
-
 QString RecordingWaveformView::accessibleName() const
 {
-    return RecordingWaveform::accessibilityLabel(m_phase);
+    return RecordingWaveform::accessibilityLabel(stage());
 }
 
 QString RecordingWaveformView::accessibleValue() const
 {
     const std::optional<double> time = hasTime() ? std::optional(m_time) : std::nullopt;
-    return RecordingWaveform::accessibilityValueText(m_phase, m_progress, time, m_duration);
+    return RecordingWaveform::accessibilityValueText(stage(), progress(), time, m_duration);
 }
 
 bool RecordingWaveformView::moving() const
 {
-    if (!std::isnan(m_frameTime))
+    if (still())
         return false;
-    if (m_phase != Phase::finished)
-        return !m_reduceMotion;
+    if (stage() != Phase::finished)
+        return !reduceMotion();
     return m_playing || m_motion.needsFrames();
-}
-
-void RecordingWaveformView::changed()
-{
-    m_timeline.follow();
-    emit inputsChanged();
-    update();
 }
 
 } // namespace lumavert

@@ -11,17 +11,16 @@
 namespace lumavert {
 
 LumavertWaveform::LumavertWaveform(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : WaveformItem(std::chrono::milliseconds(16), parent)
 {
-    setAntialiasing(true);
-    changed();
+    reshaped();
 }
 
 void LumavertWaveform::paint(QPainter* painter)
 {
-    const double t = std::isnan(m_frameTime) ? PaintKit::referenceSeconds() : m_frameTime;
-    const double level = m_reduceMotion ? m_level : m_smoother.step(m_level);
-    const auto bars = LevelWaveform::frame(m_params, width(), height(), level, t, m_reduceMotion);
+    const double t = still() ? frameTime() : PaintKit::referenceSeconds();
+    const double level = reduceMotion() ? m_level : m_smoother.step(m_level);
+    const auto bars = LevelWaveform::frame(m_params, width(), height(), level, t, reduceMotion());
     const bool quiet = m_pillStyle == QLatin1String("quiet");
     const std::vector<Color> stops = ThemeRuntime::aiStops();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -32,7 +31,7 @@ void LumavertWaveform::paint(QPainter* painter)
             color = m_tint;
             color.setAlphaF(float(bar.alpha));
         } else if (quiet) {
-            color = DesignTokens::labelColor(m_dark);
+            color = DesignTokens::labelColor(dark());
             color.setAlphaF(float(color.alphaF() * bar.alpha));
         } else {
             color = DesignTokens::gradientColor(stops, bar.position, bar.alpha);
@@ -53,31 +52,31 @@ void LumavertWaveform::setLevel(double level)
 void LumavertWaveform::setBars(int bars)
 {
     m_params.bars = std::max(0, bars);
-    changed();
+    reshaped();
 }
 
 void LumavertWaveform::setBarWidth(double width)
 {
     m_params.barWidth = width;
-    changed();
+    reshaped();
 }
 
 void LumavertWaveform::setGap(double gap)
 {
     m_params.gap = gap;
-    changed();
+    reshaped();
 }
 
 void LumavertWaveform::setMaxHeight(double height)
 {
     m_params.maxHeight = height;
-    changed();
+    reshaped();
 }
 
 void LumavertWaveform::setMinHeight(double height)
 {
     m_params.minHeight = height;
-    changed();
+    reshaped();
 }
 
 void LumavertWaveform::setTint(const QColor& tint)
@@ -92,32 +91,12 @@ void LumavertWaveform::setPillStyle(const QString& style)
     changed();
 }
 
-void LumavertWaveform::setReduceMotion(bool reduce)
-{
-    m_reduceMotion = reduce;
-    changed();
-}
-
-void LumavertWaveform::setDark(bool dark)
-{
-    m_dark = dark;
-    changed();
-}
-
-void LumavertWaveform::setFrameTime(double t)
-{
-    m_frameTime = t;
-    changed();
-}
-
-void LumavertWaveform::changed()
+void LumavertWaveform::reshaped()
 {
     const int n = m_params.bars;
     setImplicitWidth(n > 0 ? n * m_params.barWidth + (n - 1) * m_params.gap : 0);
     setImplicitHeight(m_params.maxHeight);
-    m_timeline.follow();
-    update();
-    emit inputsChanged();
+    changed();
 }
 
 } // namespace lumavert
