@@ -3,8 +3,11 @@
 // a share of one core in 10-s windows (p50, p99, whole; goal <= 3 %), its wake-ups a second, the
 // threads that used the CPU and woke, and its resident memory each minute (goal: flat). Before the
 // meeting the same figures over 30 s at rest are the floor. Run under scripts/desktop-session; the
-// first argument is the meeting's minutes (10). LUMAVERT_BENCH_PAUSE=1 prints the pid and waits
-// 20 s before measuring, for a profiler to attach.
+// first argument is the meeting's minutes (10) at each sound-server latency. The session's null
+// sink runs as long as its streams allow, which no desktop does: a call's playback holds it at a
+// short latency, so the meeting is measured with a silent playback stream held at each latency of
+// LUMAVERT_BENCH_SERVER_LATENCIES (milliseconds, "10,40"; 0 is the server's own, unheld).
+// LUMAVERT_BENCH_PAUSE=1 prints the pid and waits 20 s before measuring, for a profiler to attach.
 
 #include "bench/BenchStats.h"
 #include "bench/ThreadTimes.h"
@@ -33,6 +36,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace lumavert;
@@ -157,6 +161,16 @@ int main(int argc, char** argv)
     }
     QApplication qtApp(argc, argv);
     const int minutes = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    std::vector<int> latencies;
+    for (const QString& part :
+        qEnvironmentVariable("LUMAVERT_BENCH_SERVER_LATENCIES", QStringLiteral("10,40"))
+            .split(QLatin1Char(','), Qt::SkipEmptyParts))
+        latencies.push_back(std::max(0, part.trimmed().toInt()));
+    printf("sound server: the session's null sink, held by a silent playback stream at");
+    for (const int ms : latencies)
+        printf(ms ? " %d ms" : " its own latency", ms);
+    printf("; %d min at each; load %s\n", minutes, loadAverages().c_str());
+    fflush(stdout);
 
     AppHome home;
     const QString speech = home.root() + QStringLiteral("/speech.wav");
@@ -223,13 +237,36 @@ int main(int argc, char** argv)
         fflush(stdout);
         spinUntil([] { return false; }, 20000);
     }
-    std::vector<double> resident { residentMiB(app.pid()) };
-    figures("recording a meeting beside a speaking call", app.pid(), minutes * 60,
-        [&](int) { resident.push_back(residentMiB(app.pid())); });
-    printf("  resident MiB at each minute from the start:");
-    for (size_t i = 0; i < resident.size(); ++i)
-        printf(" %zu:%.1f", i, resident[i]);
-    printf("\n");
+    for (const int ms : latencies) {
+        // As a call's playback: the sink and its monitor then run at this latency.
+        QProcess hold;
+        if (ms) {
+            hold.start(QStringLiteral("pacat"),
+                { QStringLiteral("--playback"), QStringLiteral("--raw"),
+                    QStringLiteral("--latency-msec=%1").arg(ms), QStringLiteral("-d"),
+                    QStringLiteral("lumavert_null"), QStringLiteral("/dev/zero") });
+            if (!hold.waitForStarted()) {
+                fprintf(stderr, "pacat did not start\n");
+                break;
+            }
+            spinUntil([] { return false; }, 3000);
+        }
+        std::vector<double> resident { residentMiB(app.pid()) };
+        const std::string what = ms
+            ? "recording a meeting beside a speaking call, server at " + std::to_string(ms) + " ms"
+            : std::string("recording a meeting beside a speaking call, server at its own latency");
+        figures(what.c_str(), app.pid(), minutes * 60,
+            [&](int) { resident.push_back(residentMiB(app.pid())); });
+        printf("  resident MiB at each minute from the start:");
+        for (size_t i = 0; i < resident.size(); ++i)
+            printf(" %zu:%.1f", i, resident[i]);
+        printf("\n");
+        fflush(stdout);
+        if (ms) {
+            hold.kill();
+            hold.waitForFinished();
+        }
+    }
     talk.kill();
     talk.waitForFinished();
     watcher.click(item, QStringLiteral("Stop meeting notes"));
