@@ -328,7 +328,8 @@ std::optional<Accessibility::Element> AtspiBus::findFocused(
     AtspiWalk walk;
     bool visibleCounts = false;
     // Qt 5 marks focused widgets that only proxy the focus, some before the text view in tree
-    // order (Kate's side panels' tabs): one that takes text anywhere in the window comes first.
+    // order (Kate's side panels' tabs): in a Qt window one that takes text anywhere comes first.
+    // Other toolkits mark one element, and the walk ends there.
     std::optional<Element> focusedOnly;
     const auto takesText = [&](const Element& element) {
         const auto reply = call(
@@ -352,8 +353,10 @@ std::optional<Accessibility::Element> AtspiBus::findFocused(
             if (auto found = search(kid, depth + 1, false))
                 return found;
         }
-        // Nothing below takes text: the focused element itself is the answer, unless one that
-        // does comes later.
+        // Nothing below takes text: the focused element itself is the answer, unless, in a Qt
+        // window, one that does comes later.
+        if (focused && !isQt(node, timeout).value_or(false))
+            return node;
         if (focused && !focusedOnly)
             focusedOnly = node;
         return std::nullopt;
