@@ -142,9 +142,28 @@ std::optional<Accessibility::Element> AtspiAccessibility::focusedElement(Timeout
     quint64 seen = 0;
     if (m_focusEvents)
         m_focusEvents->lastFocused(&seen);
-    if (auto told = focusTold(activePid, timeout))
+    if (auto told = focusTold(activePid, timeout)) {
+        if (auto beside = textBesideTold(*told, facts(*told, timeout), activePid, seen, timeout))
+            return beside;
         return told;
+    }
     return searchAndRemember(activePid, seen, timeout);
+}
+
+std::optional<Accessibility::Element> AtspiAccessibility::textBesideTold(const Element& told,
+    const Facts& toldFacts, std::optional<qint32> activePid, quint64 seen, Timeout timeout)
+{
+    const auto takesText = [](const Facts& known) {
+        return !known.interfaces || known.interfaces->contains(textInterface);
+    };
+    if (takesText(toldFacts) || !m_bus.isQt(told, timeout).value_or(false))
+        return std::nullopt;
+    auto found = searchTree(activePid, timeout);
+    if (!found || *found == told || !takesText(facts(*found, timeout)))
+        return std::nullopt;
+    if (m_focusEvents)
+        m_focusEvents->remember(*found, seen);
+    return found;
 }
 
 std::optional<Accessibility::Element> AtspiAccessibility::searchAndRemember(
@@ -499,6 +518,12 @@ std::optional<Accessibility::FocusedText> AtspiAccessibility::focusedText(Timeou
         known = facts(*told, timeout);
         if (known.states && stillHoldsFocus(*known.states))
             element = told;
+    }
+    if (element) {
+        if (auto beside = textBesideTold(*element, known, activePid, seen, timeout)) {
+            element = beside;
+            known = facts(*element, timeout);
+        }
     }
     if (!element) {
         element = searchAndRemember(activePid, seen, timeout);

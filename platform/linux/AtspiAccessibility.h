@@ -144,6 +144,10 @@ private:
     // The element the last focus event (or walk) named, while it is focused and shown in the
     // active application.
     std::optional<Element> focusTold(std::optional<qint32> activePid, Timeout timeout);
+    // The focused element that takes text, searched for where Qt told one that takes none: Qt 5
+    // marks focused the widgets around the one that has the focus, and tells of them too.
+    std::optional<Element> textBesideTold(const Element& told, const Facts& toldFacts,
+        std::optional<qint32> activePid, quint64 seen, Timeout timeout);
 
     AtspiBus m_bus;
     std::weak_ptr<KeySynthesizer> m_returnKeys;

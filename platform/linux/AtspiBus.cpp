@@ -327,6 +327,10 @@ std::optional<Accessibility::Element> AtspiBus::findFocused(
 {
     AtspiWalk walk;
     bool visibleCounts = false;
+    // Qt 5 marks focused widgets that only proxy the focus, some before the text view in tree
+    // order (Kate's side panels' tabs): in a Qt window one that takes text anywhere comes first.
+    // Other toolkits mark one element, and the walk ends there.
+    std::optional<Element> focusedOnly;
     const auto takesText = [&](const Element& element) {
         const auto reply = call(
             element, Atspi::accessibleInterface, QStringLiteral("GetInterfaces"), {}, timeout);
@@ -349,9 +353,12 @@ std::optional<Accessibility::Element> AtspiBus::findFocused(
             if (auto found = search(kid, depth + 1, false))
                 return found;
         }
-        // Nothing below takes text: the focused element itself is the answer.
-        if (focused)
+        // Nothing below takes text: the focused element itself is the answer, unless, in a Qt
+        // window, one that does comes later.
+        if (focused && !isQt(node, timeout).value_or(false))
             return node;
+        if (focused && !focusedOnly)
+            focusedOnly = node;
         return std::nullopt;
     };
     for (const bool visible : { false, true }) {
@@ -360,6 +367,8 @@ std::optional<Accessibility::Element> AtspiBus::findFocused(
             if (auto found = search(window, 0, true))
                 return found;
         }
+        if (focusedOnly)
+            return focusedOnly;
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 #include "app/shell/UrlCommands.h"
 #include "tests/app/wayland/WaylandWhole.h"
 #include "tests/app/whole/AppAccessibleTree.h"
+#include "tests/app/whole/AskPanelSupport.h"
 #include "tests/app/whole/StatusWatcher.h"
 #include "tests/app/whole/WholeAppTest.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
@@ -312,8 +313,9 @@ TEST_P(SwayWordsTest, TheTrayNamesTheDesktopShortcutAndNoKeyToHold)
     m_app = nullptr;
 }
 
-// The writing tools and the agent over a native Wayland GTK 3 entry, from sway keys bound to
-// their commands: no chord of the application's reaches it while that window has the focus.
+// The writing tools and the agent over a native Wayland entry (GTK 3, GTK 4), from sway keys
+// bound to their commands: no chord of the application's reaches it while that window has the
+// focus.
 class SwayCommandsTest : public SwayWholeTest
 {
 protected:
@@ -350,7 +352,7 @@ TEST_P(SwayCommandsTest, TheWritingToolsCommandMendsTheSelectionInANativeWayland
             return FakeGeminiServer::Answer::json(200, generateAnswer(QStringLiteral("hello")));
         });
     bindCommand(QStringLiteral("w"), ShortcutOptions::writingToolsOption);
-    ASSERT_EQ(m_target->ask(QStringLiteral("set Say helo to all 0")), QStringLiteral("ok"));
+    ASSERT_TRUE(m_target->setText(QStringLiteral("Say helo to all")));
     ASSERT_EQ(m_target->ask(QStringLiteral("select 4 8")), QStringLiteral("ok"));
     auto app = launch();
     ASSERT_TRUE(app->isRunning());
@@ -375,7 +377,7 @@ TEST_P(SwayCommandsTest, TheWritingToolsCommandMendsTheSelectionInANativeWayland
     EXPECT_TRUE(spinUntil([&] { return m_target->text() == u"Say hello to all"; }, 20000))
         << m_target->text().toStdString() << "\n"
         << app->log().toStdString();
-    EXPECT_TRUE(m_target->isRunning()) << "the GTK 3 entry died";
+    EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
     EXPECT_TRUE(app->quit());
     m_app = nullptr;
 }
@@ -494,13 +496,106 @@ TEST_P(SwayPanelTest, TheWritingToolsOpenAtTheSelectionAndTheirReplaceLands)
     m_app = nullptr;
 }
 
+// The entry's text selected whole and shortened by a spoken edit, asked with the Ask command's
+// key: the entry holds the edit, and the pill's Undo puts the text back as it was.
+TEST_P(SwayCommandsTest, TheUndoOfASpokenEditPutsTheEntrysTextBack)
+{
+    answerWith(QStringLiteral("Make it shorter."));
+    m_server->enqueue("/v1beta/models/gemini-3.5-flash:generateContent",
+        FakeGeminiServer::Answer::json(200, generateAnswer(QStringLiteral("<edit>Notes.</edit>"))));
+    bindCommand(QStringLiteral("a"), ShortcutOptions::toggleAskOption);
+    const QString text = QStringLiteral("Notes go here.");
+    ASSERT_TRUE(m_target->setText(text));
+    ASSERT_EQ(m_target->ask(QStringLiteral("select 0 %1").arg(text.size())), QStringLiteral("ok"));
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    m_app = app.get();
+    const qsizetype from = app->log().size();
+    const QString taken = QStringLiteral("desktop shortcut: askAI");
+    ASSERT_TRUE(pressShortcut(QStringLiteral("a"), taken)) << app->log().toStdString();
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 20000, from))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
+    ASSERT_TRUE(pressShortcut(QStringLiteral("a"), taken)) << app->log().mid(from).toStdString();
+    ASSERT_EQ(waitForEnd(*app, from), QStringLiteral("done(inserted)"))
+        << app->log().mid(from).toStdString();
+    EXPECT_EQ(m_target->text(), QStringLiteral("Notes.")) << app->log().mid(from).toStdString();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    const auto undo = tree.waitForShown(QStringLiteral("Undo"), 10000);
+    ASSERT_TRUE(undo) << app->log().mid(from).toStdString() << shown(tree);
+    ASSERT_TRUE(tree.act(*undo)) << undo->describe().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return m_target->text() == text; }, 10000))
+        << m_target->text().toStdString() << "\n"
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
+    EXPECT_TRUE(app->quit());
+    m_app = nullptr;
+}
+
+// A question asked aloud in the Ask panel over the entry, then a follow-up whose answer is text
+// to write: Insert puts it after the entry's text, spaced, as it was written.
+TEST_P(SwayCommandsTest, AnAnswerInsertedFromTheAskPanelFollowsTheEntrysText)
+{
+    const QByteArray model = "/v1beta/models/gemini-3.5-flash:generateContent";
+    answerWith(QStringLiteral("When does the last train to Lyon leave tonight?"));
+    m_server->enqueue(model, FakeGeminiServer::Answer::json(200, webAnswer()));
+    // With voice commands off the command asks in the panel, not the voice agent.
+    m_home->set(QStringLiteral("voiceCommands"), false);
+    bindCommand(QStringLiteral("a"), ShortcutOptions::toggleAskOption);
+    const QString text = QStringLiteral("Notes go here.");
+    ASSERT_TRUE(m_target->setText(text));
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    m_app = app.get();
+    const qsizetype from = app->log().size();
+    const QString taken = QStringLiteral("desktop shortcut: askAI");
+    ASSERT_TRUE(pressShortcut(QStringLiteral("a"), taken)) << app->log().toStdString();
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 20000, from))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
+    ASSERT_TRUE(pressShortcut(QStringLiteral("a"), taken)) << app->log().mid(from).toStdString();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    ASSERT_TRUE(tree.waitForWindow(QStringLiteral("Ask Lumavert"), 30000))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(spinUntil([&] { return !m_server->requests(model).isEmpty(); }, 20000))
+        << app->log().mid(from).toStdString();
+    m_server->enqueue(model, FakeGeminiServer::Answer::json(200, writtenAnswer()));
+    const auto field = element(tree, QStringLiteral("Ask a follow-up…"));
+    ASSERT_TRUE(field) << app->log().mid(from).toStdString() << shown(tree);
+    // Written as a screen reader's user would: the panel is not the window keys go to.
+    AtspiBus bus(QStringLiteral("lumavert-ask-test"), AtspiBus::addressFromSession());
+    ASSERT_TRUE(bus.call(field->element, QStringLiteral("org.a11y.atspi.EditableText"),
+        QStringLiteral("SetTextContents"), { QStringLiteral("Make it a short note") },
+        std::chrono::milliseconds(1500)));
+    const auto send = element(tree, QStringLiteral("Send follow-up"));
+    ASSERT_TRUE(send) << shown(tree);
+    ASSERT_TRUE(tree.act(*send)) << send->describe().toStdString();
+    const auto insert = element(tree, QStringLiteral("Insert"));
+    ASSERT_TRUE(insert) << app->log().mid(from).toStdString() << shown(tree);
+    // The answer's reveal.
+    spinUntil([] { return false; }, 1500);
+    ASSERT_TRUE(tree.act(*insert)) << insert->describe().toStdString();
+    const QString expected = text + QStringLiteral(" Last TGV at 21:59, in Lyon at 23:56.");
+    EXPECT_TRUE(spinUntil([&] { return m_target->text() == expected; }, 20000))
+        << m_target->text().toStdString() << "\n"
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
+    EXPECT_TRUE(app->quit());
+    m_app = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, SwayPanelTest,
     ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk },
         WaylandTarget { "qt6", DesktopField::Kind::qtWidgets }),
     [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
 
-INSTANTIATE_TEST_SUITE_P(Gtk3, SwayCommandsTest,
-    ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk }),
+INSTANTIATE_TEST_SUITE_P(Entries, SwayCommandsTest,
+    ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk },
+        WaylandTarget { "gtk4entry", DesktopField::Kind::gtk4Entry }),
     [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Gtk3, SwayNoKeyboardTest,
@@ -523,6 +618,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, SwayTypedBetweenTest,
 INSTANTIATE_TEST_SUITE_P(Targets, SwayWholeTest,
     ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk },
         WaylandTarget { "gtk4", DesktopField::Kind::gtk4TextView },
+        WaylandTarget { "gtk4entry", DesktopField::Kind::gtk4Entry },
         WaylandTarget { "qt6", DesktopField::Kind::qtWidgets }),
     [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
 

@@ -1,6 +1,7 @@
 #include "platform/linux/AtspiWorkspace.h"
 #include "tests/app/wayland/WaylandWhole.h"
 #include "tests/app/whole/AppAccessibleTree.h"
+#include "tests/app/whole/AskPanelSupport.h"
 #include "tests/app/whole/StatusWatcher.h"
 #include "tests/app/whole/WholeAppTest.h"
 #include "tests/core/cloud/GeminiTestSupport.h"
@@ -199,6 +200,7 @@ TEST_P(KWinWholeTest, AHeldTalkKeyLandsSpacedDictationsInANativeWaylandWindow)
 INSTANTIATE_TEST_SUITE_P(Targets, KWinWholeTest,
     ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk },
         WaylandTarget { "gtk4", DesktopField::Kind::gtk4TextView },
+        WaylandTarget { "gtk4entry", DesktopField::Kind::gtk4Entry },
         WaylandTarget { "qt6", DesktopField::Kind::qtWidgets }),
     [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
 
@@ -336,9 +338,16 @@ TEST_F(KWinGtkTest, TheTrayTellsTheHeldKeyThePortalHears)
     EXPECT_TRUE(app->quit());
 }
 
+// The native Wayland entries, GTK 3's and GTK 4's single-line field.
+class KWinEntryTest : public KWinGtkTest, public ::testing::WithParamInterface<WaylandTarget>
+{
+protected:
+    WaylandTarget target() const override { return GetParam(); }
+};
+
 // A misspelt word selected in the entry, the writing tools opened with their shortcut, Check
 // Grammar's answer put back with Replace: the entry holds the mended sentence.
-TEST_F(KWinGtkTest, AWritingToolsReplaceMendsTheSelectionInANativeWaylandEntry)
+TEST_P(KWinEntryTest, AWritingToolsReplaceMendsTheSelectionInANativeWaylandEntry)
 {
     m_server->setResponder(
         [](const FakeGeminiServer::Request& request) -> std::optional<FakeGeminiServer::Answer> {
@@ -346,7 +355,7 @@ TEST_F(KWinGtkTest, AWritingToolsReplaceMendsTheSelectionInANativeWaylandEntry)
                 return std::nullopt;
             return FakeGeminiServer::Answer::json(200, generateAnswer(QStringLiteral("hello")));
         });
-    ASSERT_EQ(m_target->ask(QStringLiteral("set Say helo to all 0")), QStringLiteral("ok"));
+    ASSERT_TRUE(m_target->setText(QStringLiteral("Say helo to all")));
     ASSERT_EQ(m_target->ask(QStringLiteral("select 4 8")), QStringLiteral("ok"));
     auto app = launchWithPortal();
     ASSERT_TRUE(app->isRunning());
@@ -365,9 +374,111 @@ TEST_F(KWinGtkTest, AWritingToolsReplaceMendsTheSelectionInANativeWaylandEntry)
     EXPECT_TRUE(spinUntil([&] { return targetText() == u"Say hello to all"; }, 20000))
         << targetText().toStdString() << "\n"
         << app->log().toStdString();
-    EXPECT_TRUE(m_target->isRunning()) << "the GTK 3 entry died";
+    EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
     EXPECT_TRUE(app->quit());
 }
+
+// The entry's text selected whole and shortened by a spoken edit, asked through the portal's
+// chord: the entry holds the edit, and the pill's Undo puts the text back as it was.
+TEST_P(KWinEntryTest, TheUndoOfASpokenEditPutsTheEntrysTextBack)
+{
+    answerWith(QStringLiteral("Make it shorter."));
+    m_server->enqueue("/v1beta/models/gemini-3.5-flash:generateContent",
+        FakeGeminiServer::Answer::json(200, generateAnswer(QStringLiteral("<edit>Notes.</edit>"))));
+    // No screenshot dialog to answer in a headless session (see the agent's chord below).
+    m_home->set(QStringLiteral("askSeesScreen"), false);
+    const QString text = QStringLiteral("Notes go here.");
+    ASSERT_TRUE(m_target->setText(text));
+    ASSERT_EQ(m_target->ask(QStringLiteral("select 0 %1").arg(text.size())), QStringLiteral("ok"));
+    auto app = launchWithPortal();
+    ASSERT_TRUE(app->isRunning());
+    const qsizetype from = app->log().size();
+    ASSERT_TRUE(m_keys->set(rightControl, true));
+    ASSERT_TRUE(m_keys->set(rightShift, true));
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 30000, from))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
+    ASSERT_TRUE(m_keys->set(rightShift, false));
+    ASSERT_TRUE(m_keys->set(rightControl, false));
+    ASSERT_EQ(waitForEnd(*app, from), QStringLiteral("done(inserted)"))
+        << app->log().mid(from).toStdString();
+    EXPECT_EQ(targetText(), QStringLiteral("Notes.")) << app->log().mid(from).toStdString();
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    const auto undo = tree.waitForShown(QStringLiteral("Undo"), 10000);
+    ASSERT_TRUE(undo) << app->log().mid(from).toStdString() << shown(tree);
+    ASSERT_TRUE(tree.act(*undo)) << undo->describe().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return targetText() == text; }, 10000))
+        << targetText().toStdString() << "\n"
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
+    EXPECT_TRUE(app->quit());
+}
+
+// A question asked aloud in the Ask panel over the entry, then a typed follow-up whose answer is
+// text to write: Insert puts it after the entry's text, spaced, as it was written.
+TEST_P(KWinEntryTest, AnAnswerInsertedFromTheAskPanelFollowsTheEntrysText)
+{
+    answerWith(QStringLiteral("When does the last train to Lyon leave tonight?"));
+    m_server->enqueue("/v1beta/models/gemini-3.5-flash:generateContent",
+        FakeGeminiServer::Answer::json(200, webAnswer()));
+    m_home->set(QStringLiteral("shortcut.askAI"), QStringLiteral("Ctrl+Alt+A"));
+    // With voice commands off the shortcut asks in the panel, not the voice agent.
+    m_home->set(QStringLiteral("voiceCommands"), false);
+    m_home->set(QStringLiteral("askSeesScreen"), false);
+    const QString text = QStringLiteral("Notes go here.");
+    ASSERT_TRUE(m_target->setText(text));
+    auto app = launchWithPortal();
+    ASSERT_TRUE(app->isRunning());
+    const qsizetype from = app->log().size();
+    ASSERT_TRUE(typeShortcut(*m_keys, { leftControl, leftAlt }, keyA));
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("state → recording"), 30000, from))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(runProgram(QStringLiteral("paplay"),
+        { QStringLiteral("-d"), QStringLiteral("lumavert_null"), m_speech }));
+    pause(400);
+    ASSERT_TRUE(typeShortcut(*m_keys, { leftControl, leftAlt }, keyA));
+    AppAccessibleTree tree(app->pid());
+    ASSERT_TRUE(tree.waitForApplication()) << app->log().toStdString();
+    ASSERT_TRUE(tree.waitForWindow(QStringLiteral("Ask Lumavert"), 30000))
+        << app->log().mid(from).toStdString();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return !m_server->requests("/v1beta/models/gemini-3.5-flash:generateContent").isEmpty();
+        },
+        20000))
+        << app->log().mid(from).toStdString();
+    // A typed follow-up whose answer is text to write where the user was.
+    m_server->enqueue("/v1beta/models/gemini-3.5-flash:generateContent",
+        FakeGeminiServer::Answer::json(200, writtenAnswer()));
+    const auto field = element(tree, QStringLiteral("Ask a follow-up…"));
+    ASSERT_TRUE(field) << app->log().mid(from).toStdString() << shown(tree);
+    // Written as a screen reader's user would: the panel is not the active window to type into.
+    AtspiBus bus(QStringLiteral("lumavert-ask-test"), AtspiBus::addressFromSession());
+    ASSERT_TRUE(bus.call(field->element, QStringLiteral("org.a11y.atspi.EditableText"),
+        QStringLiteral("SetTextContents"), { QStringLiteral("Make it a short note") },
+        std::chrono::milliseconds(1500)));
+    const auto send = element(tree, QStringLiteral("Send follow-up"));
+    ASSERT_TRUE(send) << shown(tree);
+    ASSERT_TRUE(tree.act(*send)) << send->describe().toStdString();
+    const auto insert = element(tree, QStringLiteral("Insert"));
+    ASSERT_TRUE(insert) << app->log().mid(from).toStdString() << shown(tree);
+    // The answer's reveal.
+    pause(1500);
+    ASSERT_TRUE(tree.act(*insert)) << insert->describe().toStdString();
+    const QString expected = text + QStringLiteral(" Last TGV at 21:59, in Lyon at 23:56.");
+    EXPECT_TRUE(spinUntil([&] { return targetText() == expected; }, 20000))
+        << targetText().toStdString() << "\n"
+        << app->log().mid(from).toStdString();
+    EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
+    EXPECT_TRUE(app->quit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, KWinEntryTest,
+    ::testing::Values(WaylandTarget { "gtk3", DesktopField::Kind::gtk },
+        WaylandTarget { "gtk4entry", DesktopField::Kind::gtk4Entry }),
+    [](const ::testing::TestParamInfo<WaylandTarget>& test) { return test.param.name; });
 
 // Right Ctrl held and Shift pressed with it asks the agent through the portal's chord: both are
 // held while speaking, as the portal ends the chord at the first key let go.

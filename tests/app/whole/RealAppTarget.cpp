@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -71,19 +73,26 @@ const QList<RealApp>& realApps()
 {
     using Reading = RealApp::Reading;
     static const QList<RealApp> apps {
-        { "Mousepad", "mousepad", Reading::savedFile },
-        { "GnomeTextEditor", "gnome-text-editor", Reading::savedFile },
-        { "KWrite", "kwrite", Reading::savedFile },
-        { "QtWidgets", "/usr/bin/python3", Reading::helper },
-        { "XTerm", "xterm", Reading::terminalFile },
-        { "GnomeTerminal", "gnome-terminal", Reading::terminalFile, "", 39 },
-        { "Konsole", "konsole", Reading::terminalFile, "", 66 },
-        { "FirefoxInput", "firefox-esr", Reading::pageTitle, "input" },
-        { "FirefoxTextarea", "firefox-esr", Reading::pageTitle, "textarea" },
-        { "FirefoxContentEditable", "firefox-esr", Reading::pageTitle, "contenteditable" },
-        { "ChromiumInput", "chromium", Reading::pageTitle, "input" },
-        { "ChromiumTextarea", "chromium", Reading::pageTitle, "textarea" },
-        { "ChromiumContentEditable", "chromium", Reading::pageTitle, "contenteditable" },
+        { "Mousepad", "mousepad", Reading::savedFile, "inserted" },
+        { "GnomeTextEditor", "gnome-text-editor", Reading::savedFile, "inserted" },
+        { "KWrite", "kwrite", Reading::savedFile, "pasted" },
+        // KDE's full editor: its Qt 5 tree marks focused several elements before the text view.
+        { "Kate", "kate", Reading::savedFile, "pasted" },
+        // Scintilla's accessible text answers a write with a length of -1 and changes nothing.
+        { "Geany", "geany", Reading::savedFile, "inserted" },
+        { "QtWidgets", "/usr/bin/python3", Reading::helper, "inserted", "qt_field.py" },
+        { "Gtk4Entry", "/usr/bin/python3", Reading::helper, "inserted",
+            "gtk4_text_view.py --entry" },
+        { "XTerm", "xterm", Reading::terminalFile, "pasted" },
+        { "GnomeTerminal", "gnome-terminal", Reading::terminalFile, "pasted", "", 39 },
+        { "Konsole", "konsole", Reading::terminalFile, "pasted", "", 66 },
+        { "FirefoxInput", "firefox-esr", Reading::pageTitle, "pasted", "input" },
+        { "FirefoxTextarea", "firefox-esr", Reading::pageTitle, "pasted", "textarea" },
+        { "FirefoxContentEditable", "firefox-esr", Reading::pageTitle, "pasted",
+            "contenteditable" },
+        { "ChromiumInput", "chromium", Reading::pageTitle, "pasted", "input" },
+        { "ChromiumTextarea", "chromium", Reading::pageTitle, "pasted", "textarea" },
+        { "ChromiumContentEditable", "chromium", Reading::pageTitle, "pasted", "contenteditable" },
     };
     return apps;
 }
@@ -134,6 +143,12 @@ bool RealAppTarget::start(QString& error)
             arguments << QStringLiteral("--standalone");
         if (program == QLatin1String("mousepad"))
             arguments << QStringLiteral("--disable-server");
+        // Each in an instance of its own, never a window of one another test left running.
+        if (program == QLatin1String("geany"))
+            arguments << QStringLiteral("--new-instance") << QStringLiteral("--no-session")
+                      << QStringLiteral("--no-plugins");
+        if (program == QLatin1String("kate"))
+            arguments << QStringLiteral("--startanon");
         arguments << m_file;
         break;
     }
@@ -154,11 +169,14 @@ bool RealAppTarget::start(QString& error)
             << QStringLiteral("sh") << QStringLiteral("-c")
             << QStringLiteral("printf '\\033]0;lumavert-matrix\\007'; cat > '%1'").arg(m_file);
         break;
-    case RealApp::Reading::helper:
-        arguments << QStringLiteral(
-            LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/qt_field.py");
+    case RealApp::Reading::helper: {
+        QStringList script = QString::fromLatin1(m_app.field).split(u' ');
+        script.first().prepend(
+            QStringLiteral(LUMAVERT_SOURCE_DIR "/tests/platform/linux/helpers/"));
+        arguments << script;
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         break;
+    }
     case RealApp::Reading::pageTitle: {
         QFile page(m_folder + QStringLiteral("/page.html"));
         if (!page.open(QIODevice::WriteOnly)) {
@@ -268,6 +286,9 @@ QString RealAppTarget::shownNow()
                 return false;
             },
             10000);
+        // The GTK 4 helper answers with a JSON array of one string.
+        if (line.startsWith(u'['))
+            return QJsonDocument::fromJson(line.toUtf8()).array().at(0).toString();
         return line;
     }
     case RealApp::Reading::savedFile:

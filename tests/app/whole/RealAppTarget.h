@@ -18,21 +18,26 @@ struct RealApp
         pageTitle,
         // A terminal running `cat > file`, read back once the line ends.
         terminalFile,
-        // The tests' own Qt Widgets line edit, asked over its standard input.
+        // One of the tests' own fields (a Qt Widgets line edit, a GTK 4 entry), asked over its
+        // standard input.
         helper,
     };
 
     const char* name;
     const char* program;
     Reading reading;
-    // The page's field for a browser: "input", "textarea" or "contenteditable".
+    // The road its text takes, as the log tells it: "inserted" (set through accessibility) or
+    // "pasted".
+    const char* road;
+    // The page's field for a browser: "input", "textarea" or "contenteditable"; for a helper,
+    // its script and the script's options.
     const char* field = "";
     // A terminal's first line of text, in pixels from its window's top, below its menus.
     int firstLineY = 8;
 };
 
-// The matrix: GTK 3, GTK 4, Qt 5 (KDE Frameworks), Qt 6, the terminals of X, GNOME (VTE) and
-// KDE, and both browsers with each kind of field.
+// The matrix: GTK 3, GTK 4 (an editor and the single-line entry), Qt 5 (KDE Frameworks), Qt 6,
+// Scintilla, the terminals of X, GNOME (VTE) and KDE, and both browsers with each kind of field.
 const QList<RealApp>& realApps();
 
 class RealAppTarget

@@ -29,6 +29,19 @@ QString expectedAfterTwo(const RealApp& app)
     return kFirst + u' ' + kSecond;
 }
 
+// The road a write took, from the application's log of it: "inserted" through accessibility,
+// "pasted", both (the text went in twice) or neither.
+std::string roadIn(const QString& log)
+{
+    const bool inserted = log.contains(QLatin1String("inserted via AX"))
+        || log.contains(QLatin1String("writing tools: landed, inserted"));
+    const bool pasted = log.contains(QLatin1String("Ctrl+V posted"))
+        || log.contains(QLatin1String("writing tools: landed, pasted"));
+    if (inserted && pasted)
+        return "inserted and pasted";
+    return inserted ? "inserted" : pasted ? "pasted" : "neither";
+}
+
 class RealAppsWholeTest : public WholeAppTest, public ::testing::WithParamInterface<RealApp>
 {
 protected:
@@ -68,6 +81,8 @@ TEST_P(RealAppsWholeTest, TwoDictationsInARowLandSpacedAndTheApplicationLives)
         ASSERT_TRUE(speak(*app));
         const auto end = waitForEnd(*app, from);
         ASSERT_EQ(end, QStringLiteral("done(inserted)")) << app->log().mid(from).toStdString();
+        EXPECT_EQ(roadIn(app->log().mid(from)), GetParam().road)
+            << app->log().mid(from).toStdString();
         EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
     }
     screenshot(QStringLiteral("real-app-") + QString::fromLatin1(GetParam().name));
@@ -84,9 +99,10 @@ TEST_P(RealAppsWholeTest, TwoDictationsInARowLandSpacedAndTheApplicationLives)
 TEST_P(RealAppsWholeTest, AnAnswerInsertedAfterADictationIsSpacedAndKeptAsWritten)
 {
     static const QStringList asked { QStringLiteral("Mousepad"), QStringLiteral("GnomeTextEditor"),
-        QStringLiteral("KWrite"), QStringLiteral("QtWidgets"), QStringLiteral("FirefoxTextarea"),
+        QStringLiteral("KWrite"), QStringLiteral("Kate"), QStringLiteral("Geany"),
+        QStringLiteral("QtWidgets"), QStringLiteral("Gtk4Entry"), QStringLiteral("FirefoxTextarea"),
         QStringLiteral("ChromiumContentEditable"), QStringLiteral("XTerm"),
-        QStringLiteral("GnomeTerminal") };
+        QStringLiteral("GnomeTerminal"), QStringLiteral("Konsole") };
     if (!asked.contains(QLatin1String(GetParam().name)))
         GTEST_SKIP() << "the dictation test covers this one";
     answerWith(kFirst);
@@ -143,6 +159,8 @@ TEST_P(RealAppsWholeTest, AnAnswerInsertedAfterADictationIsSpacedAndKeptAsWritte
         << app->log().mid(from).toStdString();
     // A paste is read a moment after it is posted.
     spinUntil([] { return false; }, 1000);
+    EXPECT_EQ(roadIn(app->log().mid(clicked)), GetParam().road)
+        << app->log().mid(clicked).toStdString();
     screenshot(QStringLiteral("real-app-ask-") + QString::fromLatin1(GetParam().name));
     EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
     // A terminal's line lost the dictation's final period; the answer goes on as written.
@@ -210,9 +228,12 @@ TEST_P(RealAppsWholeTest, AWritingToolsResultReplacesTheSelection)
     }
     const auto replace = tree.waitForShown(QStringLiteral("Replace"), 20000);
     ASSERT_TRUE(replace) << app->log().mid(from).toStdString();
+    const qsizetype replaced = app->log().size();
     ASSERT_TRUE(tree.act(*replace));
-    ASSERT_TRUE(app->waitForLog(QStringLiteral("writing tools: landed"), 20000, from))
+    ASSERT_TRUE(app->waitForLog(QStringLiteral("writing tools: landed"), 20000, replaced))
         << app->log().mid(from).toStdString();
+    EXPECT_EQ(roadIn(app->log().mid(replaced)), GetParam().road)
+        << app->log().mid(replaced).toStdString();
     spinUntil([] { return false; }, 1000);
     screenshot(QStringLiteral("real-app-replace-") + QString::fromLatin1(GetParam().name));
     EXPECT_TRUE(m_target->isRunning()) << GetParam().name << " died";
@@ -255,6 +276,7 @@ TEST_P(RealAppsWholeTest, TheUndoOfASpokenEditPutsTheDictationBack)
     }
     ASSERT_TRUE(tree.waitForShown(QStringLiteral("Changed."), 10000))
         << app->log().mid(from).toStdString();
+    EXPECT_EQ(roadIn(app->log().mid(from)), GetParam().road) << app->log().mid(from).toStdString();
     const auto undo = tree.waitForShown(QStringLiteral("Undo"), 10000);
     ASSERT_TRUE(undo) << app->log().mid(from).toStdString();
     ASSERT_TRUE(tree.click(*undo));

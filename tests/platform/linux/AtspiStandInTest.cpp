@@ -1,6 +1,8 @@
 #include "core/input/AccessibleTextInserter.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiAccessibilityReader.h"
+#include "platform/linux/AtspiBus.h"
+#include "platform/linux/AtspiFocusEvents.h"
 #include "platform/linux/AtspiTextSelection.h"
 #include "platform/linux/AtspiWindowTree.h"
 #include "tests/support/DesktopField.h"
@@ -173,8 +175,9 @@ TEST_F(AtspiStandInTest, aSheetThatManagesItsDescendantsIsNeverListed)
     EXPECT_EQ(standIn->ask(QStringLiteral("listed"), 3000), QStringLiteral("0"));
 }
 
-// Qt 5 marks focused every widget whose focus proxy holds the focus: in Kate the first in tree
-// order is a filler, the text view the sixth. The one that takes text is the focused element.
+// Qt 5 marks focused every widget whose focus proxy holds the focus: in Kate a side panel's tab
+// comes first in tree order, then a filler, the text view the sixth below it. The one that takes
+// text is the focused element.
 TEST_F(AtspiStandInTest, amongSeveralFocusedElementsTheOneThatTakesTextIsChosen)
 {
     auto standIn = start("--qt5");
@@ -185,6 +188,20 @@ TEST_F(AtspiStandInTest, amongSeveralFocusedElementsTheOneThatTakesTextIsChosen)
     EXPECT_EQ(tree.focusedElement(*application, 1500ms), view);
     AtspiAccessibilityReader reader;
     EXPECT_EQ(reader.focusedElement(*application, 1500ms), view);
+
+    // Qt tells of the tab's focus too, after the text view's.
+    AtspiBus bus(QStringLiteral("lumavert-standin-test"), AtspiBus::addressFromSession());
+    AtspiFocusEvents heard(bus.connection());
+    const Element tab { application->service, QStringLiteral("/standin/tab") };
+    ASSERT_EQ(standIn->ask(QStringLiteral("focus /standin/tab")), QStringLiteral("ok"));
+    ASSERT_TRUE(spinUntil([&] { return heard.lastFocused() == tab; }));
+    // Once this process has heard it as well, the text view is still the one taken.
+    EXPECT_FALSE(spinUntil(
+        [&] {
+            const auto read = accessibility->focusedText(1500ms);
+            return !read || read->element != view || accessibility->focusedElement(1500ms) != view;
+        },
+        1000));
 }
 
 // A tree of tens of thousands with nothing focused: every search of it stops at the one bound,

@@ -7,12 +7,14 @@
 #             (as an application building every cell does); the selected cell holds the focus.
 #             Before it a list of three rows that manages its descendants too.
 #   --qt5     five containers marked focused above the focused text view, as Qt 5 marks the
-#             widgets whose focus proxy holds the focus; the first is a filler.
+#             widgets whose focus proxy holds the focus; the first is a filler. Before them a side
+#             panel's tab marked focused too, with nothing below it, as in Kate's window.
 #   --wide    twenty thousand panels and nothing focused: a walk must stop of itself.
 #   --deaf    the strict entry, answering true to InsertText and DeleteText and changing nothing,
 #             while its caret and selection move when told (as Firefox's fields do).
 # Driven over stdin: "text" (the entry's text), "set TEXT" (the text, the caret after it),
 # "select START END" (a selection, the caret at its end), "selection" (it, as "START END"),
+# "focus PATH" (the element's focus event, as a toolkit sends it; --qt5 names its toolkit Qt),
 # "listed" (how many times the sheet's children were asked for), "looked" (how many elements
 # were asked for their states), "quit". Prints "ready standin"
 # once on the bus; every answer is one line.
@@ -75,8 +77,10 @@ elif mode == "qt5":
     for depth in range(5, 0, -1):
         inner = Node("/standin/box%d" % depth, "filler" if depth == 1 else "panel",
                      {FOCUSABLE, FOCUSED}, [], [inner])
-    # A label before it in tree order, as Kate's window has.
-    content = [Node("/standin/label", "label", set(), [TEXT]), inner]
+    # A label and a side panel's tab before it in tree order, as Kate's window has.
+    tab = Node("/standin/tab", "page tab", {FOCUSABLE, FOCUSED})
+    panel = Node("/standin/panel", "page tab list", set(), [], [tab])
+    content = [Node("/standin/label", "label", set(), [TEXT]), panel, inner]
 elif mode == "wide":
     content = [Node("/standin/panel%d" % i, "panel", set()) for i in range(20000)]
 else:
@@ -140,7 +144,7 @@ def prop(node, interface, name):
         if name == "ChildCount":
             return dbus.Int32(2**31 - 1 if node is sheet else len(node.children))
     if interface == APPLICATION and name == "ToolkitName":
-        return dbus.String("stand-in")
+        return dbus.String("Qt" if mode == "qt5" else "stand-in")
     if interface == TEXT and node is field:
         if name == "CharacterCount":
             return dbus.Int32(len(text))
@@ -281,6 +285,13 @@ def on_line(source, condition):
     elif command == "selection":
         start, end = chosen if chosen else (caret, caret)
         reply_line("%d %d" % (start, end))
+    elif command == "focus":
+        # The element gained the focus, as a toolkit's event tells it.
+        event = dbus.lowlevel.SignalMessage(argument, "org.a11y.atspi.Event.Object", "StateChanged")
+        event.append("focused", dbus.Int32(1), dbus.Int32(0), dbus.Int32(0, variant_level=1),
+                     dbus.Dictionary({}, signature="sv"), signature="siiva{sv}")
+        bus.send_message(event)
+        reply_line("ok")
     elif command == "listed":
         reply_line(str(listed))
     elif command == "looked":

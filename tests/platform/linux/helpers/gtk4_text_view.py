@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # A GTK 4 window with a text view inside a scrolled window and boxes, as GTK 4 editors nest
-# theirs (with --entry a single-line entry in the boxes instead), driven over stdin: "text" (the view's text as a JSON array of one string), "set TEXT"
-# (TEXT as a JSON string, the cursor after it), "quit". Prints "ready XID" once shown, "ready
-# wayland" with --wayland (a native Wayland window has no X id); every answer is one line.
+# theirs (with --entry a single-line entry in the boxes instead), driven over stdin: "text" (the
+# view's text as a JSON array of one string), "set TEXT" (TEXT as a JSON string, the cursor after
+# it), with --entry "select START END" (in characters), "quit". Prints "ready XID" once shown,
+# "ready wayland" with --wayland (a native Wayland window has no X id); every answer is one line.
 import json
 import sys
 
@@ -54,6 +55,10 @@ def on_line(source, condition):
     elif entry and command == "set":
         view.set_text(json.loads(argument))
         view.set_position(-1)
+        reply("ok")
+    elif entry and command == "select":
+        start, _, end = argument.partition(" ")
+        view.select_region(int(start), int(end))
         reply("ok")
     elif command == "text":
         buffer = view.get_buffer()
