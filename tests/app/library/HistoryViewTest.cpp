@@ -717,6 +717,9 @@ TEST_F(HistoryViewTest, ADictationTypedOfflineOffersRetryWithTheCloudWhileItsAud
         h.settle();
         EXPECT_EQ(asked, QStringList { QString::fromLatin1(c.id) });
     }
+    // The retry's wait for an answer runs out, as it would with no answer coming.
+    clock.advance(HistoryPageModel::retryTimeout);
+    h.settle();
     expectNoWarnings();
 }
 

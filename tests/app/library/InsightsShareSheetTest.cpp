@@ -326,6 +326,9 @@ TEST_F(InsightsShareSheetViewTest, CopyAndSaveLookOffAndSayWhyWithoutAPicture)
             h.find(QStringLiteral("copyButton"))->mapToScene(QPointF(10, 10)).toPoint());
         h.settle();
         EXPECT_EQ(pasteboard->items().empty(), c.emptyDeck);
+        // A copy's "Copied" goes back after its wait.
+        clock.advance(std::chrono::milliseconds(InsightsShareSheetModel::copiedMs));
+        h.settle();
         EXPECT_TRUE(QmlHarness::messages().isEmpty())
             << QmlHarness::messages().join('\n').toStdString();
     }

@@ -289,6 +289,9 @@ TEST_F(WritingToolsControllerTest, replaceClosesThePanelAndLandsTheResult)
     while (inserter->calls.empty() && clock.advanceToNextSleeper()) { }
     ASSERT_EQ(inserter->calls.size(), 1u);
     EXPECT_EQ(inserter->calls[0].text, QStringLiteral("Hello world"));
+    // The landing reads the field back after the write: let its waits run out.
+    for (int step = 0; step < 50 && clock.advanceToNextSleeper(); ++step)
+        settle();
 }
 
 TEST_F(WritingToolsControllerTest, eachReplacementIsRecordedWithItsToolAndWords)
