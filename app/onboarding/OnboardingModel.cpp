@@ -264,8 +264,9 @@ void OnboardingModel::stopMicrophoneCheck()
 void OnboardingModel::checkAccessibility()
 {
     const bool answers = m_services.accessibilityAnswers && m_services.accessibilityAnswers();
-    const std::optional<bool> switchedOn
-        = m_services.accessibilitySwitch ? m_services.accessibilitySwitch() : std::nullopt;
+    const std::optional<bool> switchedOn = m_services.accessibilitySwitch
+        ? m_services.accessibilitySwitch->isEnabled()
+        : std::nullopt;
     const auto status = switchedOn == false ? AccessibilityStatus::switchedOff
         : answers                           ? AccessibilityStatus::working
                                             : AccessibilityStatus::missing;

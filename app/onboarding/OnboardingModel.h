@@ -3,6 +3,7 @@
 #include "app/onboarding/OnboardingStep.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/input/AudioCapturing.h"
+#include "platform/AccessibilitySwitch.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -60,7 +61,7 @@ public:
         std::function<bool()> accessibilityAnswers;
         // The desktop's assistive-technologies switch; nothing when it can't be read. The bus
         // answers with it off, but applications then expose no fields.
-        std::function<std::optional<bool>()> accessibilitySwitch;
+        std::shared_ptr<AccessibilitySwitch> accessibilitySwitch;
         // A capture engine for the microphone step's own recording, on a throw-away file.
         std::function<std::shared_ptr<AudioCapturing>()> makeMicrophoneCapture;
     };

@@ -46,10 +46,7 @@ OnboardingModel::Services OnboardingWindowController::withDefaults(
     if (!services.accessibilityAnswers)
         services.accessibilityAnswers = &OnboardingWindowController::accessibilityBusAnswers;
     if (!services.accessibilitySwitch)
-        services.accessibilitySwitch = []() -> std::optional<bool> {
-            const auto accessibilitySwitch = AccessibilitySwitch::current();
-            return accessibilitySwitch ? accessibilitySwitch->isEnabled() : std::nullopt;
-        };
+        services.accessibilitySwitch = AccessibilitySwitch::current();
     if (!services.makeMicrophoneCapture)
         services.makeMicrophoneCapture = [] { return std::make_shared<AudioCaptureEngine>(); };
     return services;

@@ -37,6 +37,12 @@ public:
         m_enabled = enabled;
         return true;
     }
+    // As the desktop changed it, or none where it can't be read; not recorded as a set.
+    void setState(std::optional<bool> enabled)
+    {
+        std::lock_guard lock(m_mutex);
+        m_enabled = enabled;
+    }
     std::vector<bool> sets() const
     {
         std::lock_guard lock(m_mutex);

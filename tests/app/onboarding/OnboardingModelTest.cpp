@@ -6,6 +6,7 @@
 #include "core/foundation/SettingsStore.h"
 #include "core/input/AudioCaptureEngine.h"
 #include "platform/UserDefaults.h"
+#include "platform/fake/FakeAccessibilitySwitch.h"
 #include "platform/fake/FakeAudioDevices.h"
 #include "platform/fake/FakeAudioInput.h"
 #include "platform/fake/FakeSecretStore.h"
@@ -52,7 +53,7 @@ protected:
         OnboardingModel::Services services;
         services.microphones = [this] { return microphones; };
         services.accessibilityAnswers = [this] { return busAnswers; };
-        services.accessibilitySwitch = [this] { return switchOn; };
+        services.accessibilitySwitch = accessibilitySwitch;
         devices->setDevices({ FakeAudioDevices::input(1, QStringLiteral("Built-in microphone"),
             QStringLiteral("builtin"), AudioTransport::builtIn) });
         devices->setDefault(1);
@@ -87,7 +88,8 @@ protected:
     std::shared_ptr<FakeAudioDevices> devices = std::make_shared<FakeAudioDevices>();
     QStringList microphones { QStringLiteral("Built-in microphone") };
     bool busAnswers = true;
-    std::optional<bool> switchOn = true;
+    std::shared_ptr<FakeAccessibilitySwitch> accessibilitySwitch
+        = std::make_shared<FakeAccessibilitySwitch>(true);
     int finished = 0;
     int keyStored = 0;
     std::unique_ptr<OnboardingWindowController> controller;
@@ -297,7 +299,7 @@ TEST_F(OnboardingModelTest, CheckAgainSaysWhatIsSoOfTheBusAndTheSwitch)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         busAnswers = c.bus;
-        switchOn = c.switchOn;
+        accessibilitySwitch->setState(c.switchOn);
         model().checkAccessibility();
         EXPECT_EQ(model().accessibilityStatus(), c.status);
     }
