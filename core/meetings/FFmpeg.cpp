@@ -117,11 +117,15 @@ std::optional<double> readDuration(const QString& line)
     for (int i = 0; i < 3; ++i) {
         bool ok = false;
         values[i] = parts[i].toDouble(&ok);
-        // Qt reads "inf" and "nan" too; a duration is a finite number.
-        if (!ok || !std::isfinite(values[i]))
+        // Qt reads "inf", "nan" and signs too; a duration is a finite count of time.
+        if (!ok || !std::isfinite(values[i]) || values[i] < 0)
             return std::nullopt;
     }
-    return values[0] * 3600 + values[1] * 60 + values[2];
+    // Each part may be finite while the sum overflows.
+    const double seconds = values[0] * 3600 + values[1] * 60 + values[2];
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    return seconds;
 }
 
 std::optional<QString> streamIdentifier(const QString& line)

@@ -85,7 +85,9 @@ TEST(FFmpegProbeParserTest, ReadsTheLinesThatCount)
         { "durations of other shapes give none",
             input
                 + QStringLiteral("  Duration: 00:01, start: 0\n  Duration: inf:00:00\n"
-                                 "  Duration: 1:2:3:4\n  Duration: ,,\n"),
+                                 "  Duration: 1:2:3:4\n  Duration: ,,\n"
+                                 "  Duration: -1:00:00\n  Duration: 00:-0.5:00\n"
+                                 "  Duration: 1e306:1e306:1e306\n"),
             {} },
         { "identifiers and languages of every shape",
             input
