@@ -67,9 +67,11 @@ QString englishName(const QString& tag, bool wholeIdentifier)
 
 } // namespace
 
+// The tables are never destroyed: tasks on the thread pool may still read them while the
+// process exits.
 const QHash<QString, QString>& fixedNames()
 {
-    static const QHash<QString, QString> names {
+    static const auto& names = *new const QHash<QString, QString> {
         { QStringLiteral("fa-AF"), QStringLiteral("Dari") },
         { QStringLiteral("fa-Latn"), QStringLiteral("Finglish") },
         { QStringLiteral("es-419"), QStringLiteral("Spanish (Latin America)") },
@@ -83,21 +85,22 @@ const QHash<QString, QString>& fixedNames()
 
 const QSet<QString>& regionalTags()
 {
-    static const QSet<QString> tags { "en-US", "en-GB", "en-AU", "es-ES", "es-419", "pt-BR",
-        "pt-PT", "fr-FR", "fr-CA", "zh-CN", "zh-TW", "ar-EG", "fa-AF", "sr-Cyrl", "sr-Latn" };
+    static const auto& tags
+        = *new const QSet<QString> { "en-US", "en-GB", "en-AU", "es-ES", "es-419", "pt-BR", "pt-PT",
+              "fr-FR", "fr-CA", "zh-CN", "zh-TW", "ar-EG", "fa-AF", "sr-Cyrl", "sr-Latn" };
     return tags;
 }
 
 const QStringList& all()
 {
-    static const QStringList tags { "en-US", "en-GB", "en-AU", "es-ES", "es-419", "pt-BR", "pt-PT",
-        "fr-FR", "fr-CA", "zh-CN", "zh-TW", "ar-SA", "ar-EG", "fa-IR", "fa-AF", "sr-Cyrl",
-        "sr-Latn", "de-DE", "it-IT", "nl-NL", "sv-SE", "nb-NO", "da-DK", "fi-FI", "is-IS", "pl-PL",
-        "cs-CZ", "sk-SK", "hu-HU", "ro-RO", "bg-BG", "el-GR", "uk-UA", "ru-RU", "hr-HR", "sl-SI",
-        "lt-LT", "lv-LV", "et-EE", "ga-IE", "cy-GB", "ca-ES", "eu-ES", "gl-ES", "tr-TR", "az-AZ",
-        "ka-GE", "hy-AM", "kk-KZ", "uz-UZ", "tg-TJ", "ps-AF", "ur-PK", "he-IL", "hi-IN", "bn-BD",
-        "pa-IN", "gu-IN", "mr-IN", "ta-IN", "te-IN", "kn-IN", "ml-IN", "th-TH", "vi-VN", "id-ID",
-        "ms-MY", "fil-PH", "ja-JP", "ko-KR", "sw-KE", "am-ET", "af-ZA", "zu-ZA" };
+    static const auto& tags = *new const QStringList { "en-US", "en-GB", "en-AU", "es-ES", "es-419",
+        "pt-BR", "pt-PT", "fr-FR", "fr-CA", "zh-CN", "zh-TW", "ar-SA", "ar-EG", "fa-IR", "fa-AF",
+        "sr-Cyrl", "sr-Latn", "de-DE", "it-IT", "nl-NL", "sv-SE", "nb-NO", "da-DK", "fi-FI",
+        "is-IS", "pl-PL", "cs-CZ", "sk-SK", "hu-HU", "ro-RO", "bg-BG", "el-GR", "uk-UA", "ru-RU",
+        "hr-HR", "sl-SI", "lt-LT", "lv-LV", "et-EE", "ga-IE", "cy-GB", "ca-ES", "eu-ES", "gl-ES",
+        "tr-TR", "az-AZ", "ka-GE", "hy-AM", "kk-KZ", "uz-UZ", "tg-TJ", "ps-AF", "ur-PK", "he-IL",
+        "hi-IN", "bn-BD", "pa-IN", "gu-IN", "mr-IN", "ta-IN", "te-IN", "kn-IN", "ml-IN", "th-TH",
+        "vi-VN", "id-ID", "ms-MY", "fil-PH", "ja-JP", "ko-KR", "sw-KE", "am-ET", "af-ZA", "zu-ZA" };
     return tags;
 }
 
