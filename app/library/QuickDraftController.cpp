@@ -193,11 +193,6 @@ void QuickDraftController::compileView()
                                   << m_component->errorString();
 }
 
-bool QuickDraftController::viewCompiled() const
-{
-    return m_component && m_component->isReady();
-}
-
 QQmlEngine& QuickDraftController::viewEngine()
 {
     if (!m_services.engine && !m_ownEngine)

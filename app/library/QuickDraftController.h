@@ -127,7 +127,6 @@ public:
     // Compiles the panel's view and keeps it, so that the first show only makes it: at a quiet
     // moment, for less than a made panel keeps.
     void compileView();
-    bool viewCompiled() const;
     // Puts the panel away when it is shown and active; otherwise shows it.
     void toggle();
     // `draft`: opens that draft; none and `fresh`: a new one; none otherwise: the draft shown

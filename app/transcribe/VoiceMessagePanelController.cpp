@@ -95,11 +95,6 @@ void VoiceMessagePanelController::compileView()
                                   << m_component->errorString();
 }
 
-bool VoiceMessagePanelController::viewCompiled() const
-{
-    return m_component && m_component->isReady();
-}
-
 double VoiceMessagePanelController::margin() const
 {
     return m_composited ? VoiceMessagePanelPlacement::margin : 0;

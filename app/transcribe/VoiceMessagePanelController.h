@@ -58,7 +58,6 @@ public:
     void useEngine(PanelEngine* engine) { m_engine = engine; }
     // Compiles the view and keeps it, so that the first showing only makes it: at a quiet moment.
     void compileView();
-    bool viewCompiled() const;
 
     // Makes the window on first use, places it and brings it to the front, leaving the focus
     // where it is.
