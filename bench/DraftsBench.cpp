@@ -7,7 +7,9 @@
 // in the application, the panel's view loads in the engine the Ask panel's view was loaded in a
 // few seconds after launch; LUMAVERT_BENCH_OWN_ENGINE=1 gives the panel an engine of its own
 // instead, LUMAVERT_BENCH_NO_ASK=1 shows it before the Ask panel's view is loaded. As in the
-// application the panel is made by its first show; LUMAVERT_BENCH_PREPARED=1 makes it first.
+// application the panel's view is compiled ahead (a few seconds after launch) and the panel made
+// by its first show; LUMAVERT_BENCH_UNCOMPILED=1 leaves the compiling to the first show too,
+// LUMAVERT_BENCH_PREPARED=1 makes the whole panel first, which the application never does.
 
 #include "app/ask/AskController.h"
 #include "app/ask/AskPanelController.h"
@@ -184,6 +186,14 @@ int main(int argc, char** argv)
     lumavert::bench::FirstPixels panelPixels("Quick draft");
     if (!panelPixels.isOpen())
         printf("  (no XDamage: first pixels read as the frame swapped)\n");
+    const bool uncompiled = qEnvironmentVariableIntValue("LUMAVERT_BENCH_UNCOMPILED");
+    std::vector<double> compiled;
+    const double residentUncompiled = residentMiB();
+    if (!uncompiled) {
+        const auto start = SteadyClock::now();
+        controller.compileView();
+        compiled.push_back(msSince(start));
+    }
     const double residentBefore = residentMiB();
     if (qEnvironmentVariableIntValue("LUMAVERT_BENCH_PREPARED")) {
         const auto start = SteadyClock::now();
@@ -206,11 +216,19 @@ int main(int argc, char** argv)
         test::spinUntil([] { return false; }, 50);
     }
     const auto floors = lumavert::bench::measureFloors(QuickDraftPlacement::normalSize, panels);
+    if (!compiled.empty()) {
+        report("view compiled ahead, as the application does", compiled);
+        printf("  resident %.1f MiB before, %.1f after: %.1f MiB kept compiled\n",
+            residentUncompiled, residentBefore, residentBefore - residentUncompiled);
+    }
     if (!prepared.empty()) {
         report("prepared at a quiet moment", prepared);
         printf("  resident %.1f MiB before, %.1f after\n", residentBefore, residentPrepared);
     }
-    reportShown(prepared.empty() ? "first show (the panel is made)" : "first show", first);
+    reportShown(prepared.empty()
+            ? (uncompiled ? "first show (view compiled, panel made)" : "first show (panel made)")
+            : "first show",
+        first);
     reportShown("later shows (the window kept)", later);
     reportShown("floor: a bare window's first show", floors.first);
     reportShown("floor: the bare window shown again", floors.again);

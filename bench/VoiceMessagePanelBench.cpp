@@ -7,13 +7,17 @@
 // changed its height in the half second after its first frame (the height loop is damped: it
 // should settle at once or nearly). Runs offscreen or under scripts/desktop-session; the first
 // argument is the number of rounds (20). Under a display, also the first pixels by XDamage and,
-// in the same run, the floor of a bare window of the panel's kind (made anew, shown again).
+// in the same run, the floor of a bare window of the panel's kind (made anew, shown again). As in
+// the application every panel's view loads in one engine shared by the panels and is compiled
+// ahead of its first opening (printed apart, with the memory it keeps);
+// LUMAVERT_BENCH_UNCOMPILED=1 leaves the compiling to the first opening.
 
 #include "app/transcribe/UserLanguages.h"
 #include "app/transcribe/VoiceMessageController.h"
 #include "app/transcribe/VoiceMessagePanelController.h"
 #include "app/transcribe/VoiceMessagePanelFeed.h"
 #include "app/transcribe/VoiceMessagePanelModel.h"
+#include "app/ui/PanelEngine.h"
 #include "bench/BenchStats.h"
 #include "bench/ShowFloors.h"
 #include "core/meetings/MeetingNotesClient.h"
@@ -111,7 +115,7 @@ QList<QUuid> saveNotes(MeetingStore& store, int count)
 // One panel as the shell makes it, over a store on disk.
 struct Panel
 {
-    explicit Panel(MeetingStore& store)
+    Panel(MeetingStore& store, PanelEngine& engine)
     {
         VoiceMessageController::Services services;
         services.store = store;
@@ -121,6 +125,7 @@ struct Panel
         controller = std::make_unique<VoiceMessageController>(std::move(services));
         window = std::make_unique<VoiceMessagePanelController>(
             model, VoiceMessagePanelController::Desktop::live());
+        window->useEngine(&engine);
         VoiceMessagePanelFeed::Sources sources;
         sources.controller = controller.get();
         sources.languages = std::make_shared<EnglishOnly>();
@@ -171,8 +176,16 @@ struct Panel
     bench::FirstPixels pixels { "Voice message" };
 };
 
-void measure(const char* what, int notes, int rounds)
+struct Compiling
 {
+    std::vector<double> ms;
+    double residentBefore = 0;
+    double residentAfter = 0;
+};
+
+void measure(const char* what, int notes, int rounds, PanelEngine& engine, Compiling& compiling)
+{
+    const bool uncompiled = qEnvironmentVariableIntValue("LUMAVERT_BENCH_UNCOMPILED");
     QTemporaryDir dir;
     MeetingStore store(dir.filePath(QStringLiteral("meetings")));
     std::vector<double> first;
@@ -184,7 +197,17 @@ void measure(const char* what, int notes, int rounds)
     for (int round = 0; round < rounds; ++round) {
         const QList<QUuid> batch = saveNotes(store, notes);
         const QList<QUuid> next = saveNotes(store, notes);
-        Panel panel(store);
+        Panel panel(store, engine);
+        if (!uncompiled) {
+            const bool firstCompile = compiling.ms.empty();
+            if (firstCompile)
+                compiling.residentBefore = bench::residentMiB();
+            const auto start = SteadyClock::now();
+            panel.window->compileView();
+            compiling.ms.push_back(msSince(start));
+            if (firstCompile)
+                compiling.residentAfter = bench::residentMiB();
+        }
         double ms = panel.open(batch, &firstSeen);
         if (ms < 0) {
             ++missed;
@@ -228,10 +251,21 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("ai.lumavert.mac.*=false"));
     UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-    printf("load average %s, %d rounds, platform %s\n", bench::loadAverages().c_str(), rounds,
-        qPrintable(QGuiApplication::platformName()));
-    measure("one note", 1, rounds);
-    measure("ten notes", 10, rounds);
+    printf("load average %s, %d rounds, platform %s, the view %s\n", bench::loadAverages().c_str(),
+        rounds, qPrintable(QGuiApplication::platformName()),
+        qEnvironmentVariableIntValue("LUMAVERT_BENCH_UNCOMPILED")
+            ? "compiled by the first opening (unlike the application)"
+            : "compiled ahead as the application does");
+    PanelEngine engine;
+    Compiling compiling;
+    measure("one note", 1, rounds, engine, compiling);
+    measure("ten notes", 10, rounds, engine, compiling);
+    if (!compiling.ms.empty())
+        printf(
+            "view compiled ahead: process's first %.2f ms, later p50 %.2f ms | resident %.1f MiB "
+            "before the first, %.1f after: %.1f MiB kept compiled\n",
+            compiling.ms.front(), bench::percentile(compiling.ms, 0.5), compiling.residentBefore,
+            compiling.residentAfter, compiling.residentAfter - compiling.residentBefore);
     if (qEnvironmentVariableIsSet("DISPLAY")) {
         // In the same run: a bare window of the panel's kind, made anew and shown again.
         const bench::ShowFloors floors = bench::measureFloors(QSize(540, 220), rounds);

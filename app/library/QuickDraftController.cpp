@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "core/foundation/NotificationCenter.h"
 #include "core/foundation/SettingsStore.h"
+#include "platform/WindowShape.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -50,13 +51,57 @@ std::optional<QRect> parseFrame(const std::optional<QString>& text)
 
 } // namespace
 
-QuickDraftWindow::QuickDraftWindow(QWindow* parent)
+QuickDraftWindow::QuickDraftWindow(bool composited, QWindow* parent)
     : QQuickWindow(parent)
+    , m_composited(composited)
 {
     setObjectName(DraftEditorRegistry::panelWindowName);
     setTitle(QStringLiteral("Quick draft"));
-    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setMinimumSize(QuickDraftPlacement::minimumSize);
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    if (m_composited) {
+        flags |= Qt::NoDropShadowWindowHint;
+        setColor(Qt::transparent);
+    }
+    setFlags(flags);
+    setMinimumSize(QuickDraftPlacement::minimumSize + QSize(2 * margin(), 2 * margin()));
+}
+
+QRect QuickDraftWindow::windowFrame(const QRect& panel) const
+{
+    return panel.adjusted(-margin(), -margin(), margin(), margin());
+}
+
+QRect QuickDraftWindow::panelFrame(const QRect& window) const
+{
+    return window.adjusted(margin(), margin(), -margin(), -margin());
+}
+
+void QuickDraftWindow::exposeEvent(QExposeEvent* event)
+{
+    QQuickWindow::exposeEvent(event);
+    // A compositor that shadowed the window manager's frame before it knew the window was
+    // translucent drops that shadow at this restatement.
+    if (isExposed() && m_composited && !m_shadowRestated && X11Windows::display()) {
+        m_shadowRestated = true;
+        WindowShape::current()->refuseShadow(winId());
+    }
+}
+
+void QuickDraftWindow::resizeEvent(QResizeEvent* event)
+{
+    QQuickWindow::resizeEvent(event);
+    applyInputShape();
+}
+
+void QuickDraftWindow::applyInputShape()
+{
+    if (!m_composited || !handle() || !X11Windows::display())
+        return;
+    // Clicks on the shadow go to the window beneath.
+    const double ratio = devicePixelRatio() > 0 ? devicePixelRatio() : 1;
+    const QRectF panel = QRectF(panelFrame(QRect(QPoint(), size())));
+    const QRect pixels = QRectF(panel.topLeft() * ratio, panel.size() * ratio).toAlignedRect();
+    WindowShape::current()->set(winId(), WindowShape::Kind::input, std::vector<QRect> { pixels });
 }
 
 void QuickDraftWindow::showEvent(QShowEvent* event)
@@ -75,6 +120,12 @@ void QuickDraftWindow::showEvent(QShowEvent* event)
             XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&allDesktops), 1);
         XFlush(display);
     }
+    if (m_composited && X11Windows::display()) {
+        // Before the map request: compositors read it when they take the window on.
+        WindowShape::current()->refuseShadow(winId());
+        m_shadowRestated = false;
+    }
+    applyInputShape();
     QQuickWindow::showEvent(event);
 }
 
@@ -129,6 +180,26 @@ void QuickDraftController::prepare()
 {
     if (!m_window)
         makePanel();
+}
+
+void QuickDraftController::compileView()
+{
+    if (m_component)
+        return;
+    QQmlEngine& engine = viewEngine();
+    m_component = std::make_unique<QQmlComponent>(&engine, QUrl(viewUrl));
+    if (m_component->isError())
+        qCWarning(Log::session()) << "quick draft: the panel failed to compile:"
+                                  << m_component->errorString();
+}
+
+QQmlEngine& QuickDraftController::viewEngine()
+{
+    if (!m_services.engine && !m_ownEngine)
+        m_ownEngine = std::make_unique<PanelEngine>();
+    QQmlEngine& engine = (m_services.engine ? m_services.engine : m_ownEngine.get())->engine();
+    LibraryModule::prepare(engine);
+    return engine;
 }
 
 void QuickDraftController::toggle()
@@ -205,12 +276,10 @@ void QuickDraftController::noteShown()
 
 bool QuickDraftController::makePanel()
 {
-    if (!m_services.engine && !m_ownEngine)
-        m_ownEngine = std::make_unique<PanelEngine>();
-    QQmlEngine& engine = (m_services.engine ? m_services.engine : m_ownEngine.get())->engine();
-    LibraryModule::prepare(engine);
-    auto* window = new QuickDraftWindow();
-    QQmlComponent component(&engine, QUrl(viewUrl));
+    compileView();
+    QQmlComponent& component = *m_component;
+    auto* window = new QuickDraftWindow(
+        m_services.composited ? *m_services.composited : X11Windows::compositorRuns());
     QObject* object = component.createWithInitialProperties(
         { { QStringLiteral("model"), QVariant::fromValue<QObject*>(m_services.model) },
             { QStringLiteral("controller"), QVariant::fromValue<QObject*>(this) },
@@ -226,7 +295,11 @@ bool QuickDraftController::makePanel()
     }
     view->setParent(window);
     view->setParentItem(window->contentItem());
-    const auto fill = [window, view] { view->setSize(window->size()); };
+    const auto fill = [window, view] {
+        const QRect panel = window->panelFrame(QRect(QPoint(), window->size()));
+        view->setPosition(panel.topLeft());
+        view->setSize(panel.size());
+    };
     connect(window, &QWindow::widthChanged, view, fill);
     connect(window, &QWindow::heightChanged, view, fill);
     // The frame is kept whenever the user moves or resizes the panel, as when shown without a
@@ -248,7 +321,7 @@ void QuickDraftController::keepFrame()
 {
     if (!m_window || !m_window->isVisible() || m_openedInside || m_expanded)
         return;
-    const QRect frame = m_window->geometry();
+    const QRect frame = m_window->panelFrame(m_window->geometry());
     m_services.defaults->set(frameKey,
         QStringLiteral("%1 %2 %3 %4")
             .arg(frame.x())
@@ -274,7 +347,7 @@ void QuickDraftController::place(QWindow* parent)
         screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect frame = QuickDraftPlacement::frame(
         parentFrame, parseFrame(m_services.defaults->string(frameKey)), screen);
-    m_window->setGeometry(frame);
+    m_window->setGeometry(m_window->windowFrame(frame));
 }
 
 void QuickDraftController::putAway()
@@ -308,8 +381,8 @@ void QuickDraftController::toggleExpanded()
             parentFrame = m_parent->frameGeometry();
         const QScreen* screen
             = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-        target = QuickDraftPlacement::expanded(
-            parentFrame, screen ? screen->availableGeometry() : m_window->geometry());
+        target = m_window->windowFrame(QuickDraftPlacement::expanded(
+            parentFrame, screen ? screen->availableGeometry() : m_window->geometry()));
     } else {
         target = *m_normalFrame;
     }

@@ -15,6 +15,9 @@
 #include <memory>
 #include <optional>
 
+class QQmlComponent;
+class QQmlEngine;
+
 namespace lumavert {
 
 class DraftEditorRegistry;
@@ -24,13 +27,23 @@ class PreviousApp;
 
 // The quick-draft panel's window: a tool window without a frame, above the others and on every
 // workspace. It takes the keyboard like any window (X11 has no non-activating panel), and is
-// moved and resized through the window manager.
+// moved and resized through the window manager. Where a compositor runs the panel sits inside a
+// clear margin for the shadow it draws, and only the panel takes clicks; without one every clear
+// pixel would show black, so the window is the panel's size.
 class QuickDraftWindow final : public QQuickWindow
 {
     Q_OBJECT
+    Q_PROPERTY(int margin READ margin CONSTANT)
 
 public:
-    explicit QuickDraftWindow(QWindow* parent = nullptr);
+    static constexpr int shadowMargin = 24;
+
+    explicit QuickDraftWindow(bool composited = false, QWindow* parent = nullptr);
+
+    int margin() const { return m_composited ? shadowMargin : 0; }
+    // The panel's frame for a window's and back.
+    QRect windowFrame(const QRect& panel) const;
+    QRect panelFrame(const QRect& window) const;
 
     Q_INVOKABLE bool beginMove() { return startSystemMove(); }
     // `edges`: Qt::Edges as an integer.
@@ -38,6 +51,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyInputShape();
+
+    const bool m_composited;
+    bool m_shadowRestated = false;
 };
 
 // Where the panel goes when it is shown hidden: in the bottom-right corner of the window it is
@@ -85,6 +106,8 @@ public:
         // Where the panel's view loads; it must outlive the controller. None: an engine of the
         // panel's own.
         PanelEngine* engine = nullptr;
+        // None: whether a compositing manager runs when the panel is made.
+        std::optional<bool> composited;
     };
 
     // Posted in this process only, with no object, when the writing-tools shortcut is pressed
@@ -101,6 +124,9 @@ public:
     // Makes the panel, hidden, when it is not made yet: at a quiet moment, so that its first show
     // costs what later ones do.
     void prepare();
+    // Compiles the panel's view and keeps it, so that the first show only makes it: at a quiet
+    // moment, for less than a made panel keeps.
+    void compileView();
     // Puts the panel away when it is shown and active; otherwise shows it.
     void toggle();
     // `draft`: opens that draft; none and `fresh`: a new one; none otherwise: the draft shown
@@ -150,6 +176,7 @@ signals:
 
 private:
     bool makePanel();
+    QQmlEngine& viewEngine();
     void place(QWindow* parent);
     void keepFrame();
     void noteShown();
@@ -157,6 +184,7 @@ private:
     Services m_services;
     QPointer<QuickDraftWindow> m_window;
     std::unique_ptr<PanelEngine> m_ownEngine;
+    std::unique_ptr<QQmlComponent> m_component;
     QPointer<QWindow> m_parent;
     bool m_openedInside = false;
     bool m_expanded = false;

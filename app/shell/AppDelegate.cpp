@@ -10,6 +10,7 @@
 #include "app/dictation/LastPaste.h"
 #include "app/dictation/VoiceEntries.h"
 #include "app/library/DraftsModel.h"
+#include "app/library/QuickDraftController.h"
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingDetector.h"
 #include "app/meetings/MyNotesDocuments.h"
@@ -57,6 +58,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 namespace lumavert {
 namespace {
@@ -425,6 +427,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_transcribe->wireVoiceMessages({ m_dictation, m_voiceEntries, m_library->previousApp(),
         &m_ask->panel(), &m_writingTools->controller() });
     if (VoiceMessageWiring* voice = voiceMessages()) {
+        voice->panel().useEngine(m_panelEngine.get());
         connect(&voice->panel(), &VoiceMessagePanelController::escapeClaimChanged, this,
             &AppDelegate::updateWindowEscape);
         if (m_dictation)
@@ -464,9 +467,28 @@ void AppDelegate::applicationDidFinishLaunching()
         handOnLaunchFiles(std::exchange(m_pendingFiles, {}));
     if (m_ask)
         m_ask->preparePanelLater(m_clock);
+    compilePanelsLater();
 
     qCInfo(
         Log::session, "Lumavert launched (build %s)", qUtf8Printable(ReleaseInfo::current().build));
+}
+
+QCoro::Task<> AppDelegate::compilePanelsLater()
+{
+    using namespace std::chrono_literals;
+    const QPointer<AppDelegate> self(this);
+    // Past the first seconds after a launch, which should cost next to nothing; one panel a
+    // turn, so that neither holds a key press long.
+    co_await m_clock.sleep(6s);
+    if (!self)
+        co_return;
+    if (QuickDraftController* panel = quickDraft())
+        panel->compileView();
+    co_await m_clock.sleep(250ms);
+    if (!self)
+        co_return;
+    if (VoiceMessageWiring* voice = voiceMessages())
+        voice->panel().compileView();
 }
 
 std::unique_ptr<DictationControlling> AppDelegate::makeDictation()

@@ -154,6 +154,9 @@ private slots:
 
 private:
     QCoro::Task<> handOnLaunchFiles(QStringList files);
+    // After the launch's busy seconds: the floating panels' views compiled, so that a first
+    // show only makes them.
+    QCoro::Task<> compilePanelsLater();
     void importOpenedFiles(const QStringList& files, bool launching);
     std::unique_ptr<DictationControlling> makeDictation();
     // Each wiring's requests go to the controller and the windows that hold them now.
@@ -169,7 +172,8 @@ private:
     Options m_options;
     Clock& m_clock;
     std::unique_ptr<AppServices> m_services;
-    // The Ask panel's and the quick draft's views load in it; it outlives them both.
+    // The Ask panel's, the quick draft's and the voice-message panel's views load in it; it
+    // outlives them all.
     std::unique_ptr<PanelEngine> m_panelEngine;
     // Outlives the controller that asks it.
     std::unique_ptr<DictationNeighbours> m_neighbours;

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTime>
 
+#include <algorithm>
 #include <chrono>
 
 namespace lumavert {
@@ -95,7 +96,7 @@ void VoiceMessageController::show(
         m_replyTarget = target;
         emit replyTargetChanged();
     }
-    reload();
+    load(false);
     emit otherPanelsHideRequested();
     if (m_panel)
         m_panel->show();
@@ -134,10 +135,22 @@ void VoiceMessageController::close()
 
 void VoiceMessageController::reload()
 {
+    load(true);
+}
+
+void VoiceMessageController::load(bool everything)
+{
     std::vector<Meeting> loaded;
-    for (const QUuid& id : std::as_const(m_ids))
-        if (auto meeting = m_services.store.load(id))
+    for (const QUuid& id : std::as_const(m_ids)) {
+        const auto held = everything
+            ? m_messages.end()
+            : std::find_if(m_messages.begin(), m_messages.end(),
+                [&id](const Meeting& message) { return message.id == id; });
+        if (held != m_messages.end())
+            loaded.push_back(std::move(*held));
+        else if (auto meeting = m_services.store.load(id))
             loaded.push_back(std::move(*meeting));
+    }
     m_messages = std::move(loaded);
     emit messagesChanged();
     emit replyLanguageChanged();

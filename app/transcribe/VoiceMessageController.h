@@ -194,6 +194,7 @@ public:
     void show(const QList<QUuid>& ids, const std::optional<VoiceReplyTarget>& target);
     // Stops playback, ends a listening reply, hides the panel; the state stays.
     Q_INVOKABLE void close();
+    // Reads every record of the batch again.
     void reload();
     bool allReady() const;
 
@@ -282,6 +283,9 @@ private:
 
     void resetPanel();
     bool panelVisible() const;
+    // The batch's records: those held are kept (the store's change notices keep them current),
+    // the others read; `everything` reads them all.
+    void load(bool everything);
     void applyAutomaticRules();
     void setTranslation(const QUuid& id, const Work& work);
     void setSummary(const Work& work);

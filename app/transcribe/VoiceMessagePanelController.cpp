@@ -4,6 +4,7 @@
 #include "app/transcribe/VoiceMessagePanelModel.h"
 #include "app/transcribe/qml/TranscribeModule.h"
 #include "app/ui/FloatingFrames.h"
+#include "app/ui/PanelEngine.h"
 #include "app/ui/X11Windows.h"
 #include "base/Log.h"
 
@@ -68,9 +69,30 @@ VoiceMessagePanelController::VoiceMessagePanelController(
 
 VoiceMessagePanelController::~VoiceMessagePanelController()
 {
-    // The view before the engine its bindings run in, which the window owns.
+    // The view before the engine its bindings run in.
     delete m_view;
     delete m_window;
+    m_component.reset();
+}
+
+QQmlEngine& VoiceMessagePanelController::viewEngine()
+{
+    if (!m_engine && !m_ownEngine)
+        m_ownEngine = std::make_unique<PanelEngine>();
+    QQmlEngine& engine = (m_engine ? m_engine : m_ownEngine.get())->engine();
+    TranscribeModule::prepare(engine);
+    return engine;
+}
+
+void VoiceMessagePanelController::compileView()
+{
+    if (m_component)
+        return;
+    m_component
+        = std::make_unique<QQmlComponent>(&viewEngine(), QUrl(QString::fromLatin1(panelViewUrl)));
+    if (m_component->isError())
+        qCWarning(Log::session()) << "voice messages: the panel failed to compile:"
+                                  << m_component->errorString();
 }
 
 double VoiceMessagePanelController::margin() const
@@ -169,9 +191,8 @@ bool VoiceMessagePanelController::makePanel()
 {
     auto* window = new AskPanelWindow(m_composited);
     window->setTitle(QStringLiteral("Voice message"));
-    auto* engine = new QQmlEngine(window);
-    TranscribeModule::prepare(*engine);
-    QQmlComponent component(engine, QUrl(QString::fromLatin1(panelViewUrl)));
+    compileView();
+    QQmlComponent& component = *m_component;
     QObject* object = component.createWithInitialProperties(
         { { QStringLiteral("panel"), QVariant::fromValue<QObject*>(&m_model) },
             { QStringLiteral("host"), QVariant::fromValue<QObject*>(this) } });

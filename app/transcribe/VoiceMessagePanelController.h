@@ -10,12 +10,15 @@
 #include <optional>
 #include <vector>
 
+class QQmlComponent;
+class QQmlEngine;
 class QQuickItem;
 class QWindow;
 
 namespace lumavert {
 
 class AskPanelWindow;
+class PanelEngine;
 class VoiceMessagePanelModel;
 
 // The floating window of the voice-message panel: frameless, above every window on every
@@ -50,6 +53,12 @@ public:
         VoiceMessagePanelModel& model, std::unique_ptr<Desktop> desktop, QObject* parent = nullptr);
     ~VoiceMessagePanelController() override;
 
+    // The engine the view loads in, shared with the other panels; it must outlive this
+    // controller. Before the view is compiled; none: an engine of the panel's own.
+    void useEngine(PanelEngine* engine) { m_engine = engine; }
+    // Compiles the view and keeps it, so that the first showing only makes it: at a quiet moment.
+    void compileView();
+
     // Makes the window on first use, places it and brings it to the front, leaving the focus
     // where it is.
     void show() override;
@@ -82,12 +91,16 @@ signals:
 
 private:
     bool makePanel();
+    QQmlEngine& viewEngine();
     void reportHeights(double scrollHeight, double footerHeight);
     void claimEscape(bool claimed);
 
     VoiceMessagePanelModel& m_model;
     std::unique_ptr<Desktop> m_desktop;
     const bool m_composited;
+    PanelEngine* m_engine = nullptr;
+    std::unique_ptr<PanelEngine> m_ownEngine;
+    std::unique_ptr<QQmlComponent> m_component;
     QPointer<AskPanelWindow> m_window;
     QPointer<QQuickItem> m_view;
     double m_contentHeight = 220;

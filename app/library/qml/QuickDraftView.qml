@@ -48,6 +48,23 @@ Item {
         }
     }
 
+    // Where a compositor runs the window has a clear margin around the view for its shadow:
+    // layers that darken towards the panel, a little lower than it, with no gap below it.
+    Repeater {
+        model: view.panel && view.panel.margin > 0 ? 4 : 0
+        delegate: Rectangle {
+            required property int index
+            readonly property real spread: (4 - index) * 3
+            objectName: "panelShadow"
+            x: -spread
+            y: -spread + 2
+            width: view.width + 2 * spread
+            height: view.height + 2 * spread
+            radius: spread
+            color: Qt.rgba(0, 0, 0, Tokens.dark ? 0.09 : 0.035)
+        }
+    }
+
     // The window has no frame, and no shadow where no compositor draws one: its edge must show
     // against a white window in light and a black one in dark.
     Rectangle {

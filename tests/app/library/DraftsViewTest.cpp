@@ -51,6 +51,20 @@ QList<QQuickItem*> allNamed(QQuickItem* root, const QString& name)
     return found;
 }
 
+double luminance(QColor c)
+{
+    const auto channel
+        = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 // Answers every writing request with `answer`, at once or, with `hold`, when released.
 class FakeBackend final : public WritingBackend
 {
@@ -197,18 +211,6 @@ TEST_F(DraftsViewTest, EmptyPanelShowsTheHintAndTakesTheFocus)
 // either appearance: the panel has no window frame.
 TEST_F(DraftsViewTest, ThePanelsEdgeShowsOverAnyWindow)
 {
-    const auto luminance = [](QColor c) {
-        const auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
-            + 0.0722 * channel(c.blueF());
-    };
-    const auto contrast = [&](QColor a, QColor b) {
-        const double la = luminance(a);
-        const double lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
     for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
         SCOPED_TRACE(AppearanceModes::rawValue(mode).toStdString());
         sharedStore().setAppearance(mode);
@@ -221,6 +223,70 @@ TEST_F(DraftsViewTest, ThePanelsEdgeShowsOverAnyWindow)
             EXPECT_GE(contrast(edge, Qt::black), 1.5) << at.x() << "," << at.y();
         }
         expectNoWarnings();
+    }
+}
+
+// Shown in its own window: where a compositor runs, the panel's edge sits inside a clear margin
+// that holds its shadow; without one the window is the panel, which keeps its edge. Either way
+// the frame kept for the next show is the panel's.
+TEST_F(DraftsViewTest, ThePanelsWindowHoldsItsShadowOnlyWhereACompositorRuns)
+{
+    for (const bool composited : { false, true }) {
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            SCOPED_TRACE(std::string(composited ? "composited " : "not composited ")
+                + AppearanceModes::rawValue(mode).toStdString());
+            sharedStore().setAppearance(mode);
+            const auto defaults = std::make_shared<InMemoryUserDefaults>();
+            QuickDraftController::Services services;
+            services.model = &model;
+            services.editors = &editors;
+            services.clock = &clock;
+            services.defaults = defaults;
+            services.composited = composited;
+            QuickDraftController panel(services);
+            panel.show(std::nullopt, false, nullptr);
+            QuickDraftWindow* window = panel.window();
+            ASSERT_TRUE(window);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            const int margin = composited ? QuickDraftWindow::shadowMargin : 0;
+            EXPECT_EQ(
+                window->size(), QuickDraftPlacement::normalSize + QSize(2 * margin, 2 * margin));
+            const QRect kept = QRect(QPoint(), QuickDraftPlacement::normalSize);
+            // Moved by the user: kept.
+            window->setPosition(window->position() + QPoint(10, 10));
+            QCoreApplication::processEvents();
+            const QStringList frame
+                = defaults->string(QuickDraftController::frameKey).value_or(QString()).split(u' ');
+            ASSERT_EQ(frame.size(), 4);
+            EXPECT_EQ(QSize(frame[2].toInt(), frame[3].toInt()), kept.size());
+
+            const QImage shot = window->grabWindow();
+            const QRect drawn = kept.translated(margin, margin);
+            const int midY = drawn.center().y();
+            for (const QPoint at : { QPoint(drawn.left(), midY), QPoint(drawn.right(), midY),
+                     QPoint(drawn.center().x(), drawn.bottom()) }) {
+                const QColor edge = shot.pixelColor(at);
+                EXPECT_EQ(edge.alpha(), 255) << at.x() << "," << at.y();
+                EXPECT_GE(contrast(edge, Qt::white), 1.5) << at.x() << "," << at.y();
+                EXPECT_GE(contrast(edge, Qt::black), 1.5) << at.x() << "," << at.y();
+            }
+            // Offscreen grabs come opaque: the shadow's layers are read instead of its pixels.
+            const QList<QQuickItem*> shadow
+                = allNamed(window->contentItem(), QStringLiteral("panelShadow"));
+            EXPECT_EQ(shadow.size(), composited ? 4 : 0);
+            for (QQuickItem* layer : shadow) {
+                const QRect on = layer->mapRectToScene(layer->boundingRect()).toAlignedRect();
+                EXPECT_TRUE(QRect(QPoint(), window->size()).contains(on)) << "inside the margin";
+                EXPECT_TRUE(on.contains(drawn)) << "around the whole panel";
+                EXPECT_GT(on.bottom(), drawn.bottom()) << "below it";
+                const QColor colour = layer->property("color").value<QColor>();
+                EXPECT_EQ(qGray(colour.rgb()), 0);
+                EXPECT_GT(colour.alphaF(), 0);
+                EXPECT_LT(colour.alphaF(), 0.2);
+            }
+            panel.putAway();
+            expectNoWarnings();
+        }
     }
 }
 

@@ -198,7 +198,8 @@ TEST_F(QuickDraftControllerTest, ExpandingAndBackKeepsTheFrame)
     controller.putAway();
     controller.show(std::nullopt, false, nullptr);
     EXPECT_FALSE(controller.expanded());
-    EXPECT_EQ(controller.window()->size(), QuickDraftPlacement::normalSize);
+    QuickDraftWindow* window = controller.window();
+    EXPECT_EQ(window->panelFrame(window->geometry()).size(), QuickDraftPlacement::normalSize);
 }
 
 TEST_F(QuickDraftControllerTest, ShortcutKeysSplitAtPlus)

@@ -88,6 +88,36 @@ TEST_F(VoiceMessageControllerTest, AMeetingsChangedNotificationReloadsTheBatch)
     EXPECT_EQ(controller->messages().front().transcript.size(), 1u);
 }
 
+// A batch shown again takes the records it holds as the store's notices left them, reads the
+// others, and keeps the order and only the ids asked.
+TEST_F(VoiceMessageControllerTest, ABatchShownAgainIsTheStoresAsNoticed)
+{
+    const QUuid first = save({ 20, QStringLiteral("en-US"), QStringLiteral("One.") });
+    const QUuid second = save({ 20, QStringLiteral("en-US"), QStringLiteral("Two.") });
+    const auto texts = [&] {
+        QStringList out;
+        for (const Meeting& message : controller->messages())
+            out << (message.transcript.empty() ? QString() : message.transcript.front().text);
+        return out;
+    };
+    panel.visible = false;
+    controller->show({ first }, target);
+    change(first, [](Meeting& meeting) {
+        meeting.transcript = { { QStringLiteral("A"), QStringLiteral("One, changed."), 0.0 } };
+    });
+    ASSERT_TRUE(settle([&] { return texts() == QStringList { "One, changed." }; }));
+
+    panel.visible = false;
+    controller->show({ second, first }, target);
+    EXPECT_EQ(texts(), (QStringList { "Two.", "One, changed." }));
+
+    store.remove(first);
+    ASSERT_TRUE(settle([&] { return texts() == QStringList { "Two." }; }));
+    panel.visible = false;
+    controller->show({ first }, target);
+    EXPECT_TRUE(controller->messages().empty()) << "a removed record is not held";
+}
+
 TEST_F(VoiceMessageControllerTest, AutomaticSummaryForLongOrSeveralMessages)
 {
     struct Case
