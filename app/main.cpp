@@ -4,6 +4,7 @@
 #include "app/shell/OutputWatch.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/ThemeCrossfade.h"
+#include "app/shell/WakeTrace.h"
 #include "app/shell/WaylandBackends.h"
 #include "app/ui/LumavertThemeStore.h"
 #include "app/ui/StartupTrace.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[])
         return 0;
     // Only the instance that stays may quiet the output, so only it is watched.
     lumavert::OutputWatch::start();
+    lumavert::WakeTrace::installIfAsked();
     lumavert::StartupTrace::mark("one instance");
     // The theme store reads the user's defaults, so it comes after the backends.
     lumavert::AppServices::installDesktopAppearance();

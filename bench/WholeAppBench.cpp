@@ -329,33 +329,47 @@ struct RestWindow
     double cpuPercent = 0;
 };
 
-// From one sample to the next, with the woken threads' switches added to `byThread`.
+// Switches and run time of one thread name, summed over its threads.
+struct Woken
+{
+    long long switches = 0;
+    long long runNs = 0;
+};
+
+// From one sample to the next, with the woken threads' switches and run time added to
+// `byThread`.
 RestWindow restBetween(const std::map<qint64, ThreadTimes>& before,
     const std::map<qint64, ThreadTimes>& after, double seconds,
-    std::map<QString, long long>* byThread = nullptr)
+    std::map<QString, Woken>* byThread = nullptr)
 {
     long long switches = 0;
     long long runNs = 0;
     for (const auto& [tid, times] : after) {
         const auto was = before.find(tid);
         const long long woke = times.switches - (was == before.end() ? 0 : was->second.switches);
+        const long long ran = times.runNs - (was == before.end() ? 0 : was->second.runNs);
         switches += woke;
-        runNs += times.runNs - (was == before.end() ? 0 : was->second.runNs);
-        if (byThread && woke > 0)
-            (*byThread)[times.name] += woke;
+        runNs += ran;
+        if (byThread && woke > 0) {
+            (*byThread)[times.name].switches += woke;
+            (*byThread)[times.name].runNs += ran;
+        }
     }
     return { double(switches) * 60.0 / seconds, 100.0 * double(runNs) / (seconds * 1e9) };
 }
 
 // Wake-ups per minute and CPU of the application and the floor side by side, in windows of
 // five seconds (p50, p99 over the windows), with the application's threads that woke.
-void restFigures(const char* when, qint64 pid, qint64 floorPid, int seconds)
+// With LUMAVERT_TRACE_WAKEUPS=1 the app's own account of what woke it is printed after them.
+void restFigures(const char* when, LumavertProcess& process, qint64 floorPid, int seconds)
 {
+    const qint64 pid = process.pid();
+    const qsizetype logFrom = process.log().size();
     const int windowMs = seconds >= 10 ? 5000 : 1000;
     const int windows = std::max(1, seconds * 1000 / windowMs);
     const std::string loadBefore = loadAverages();
     std::vector<double> wakes, cpu, floorWakes, floorCpu;
-    std::map<QString, long long> byThread;
+    std::map<QString, Woken> byThread;
     const auto first = threadTimes(pid);
     const auto floorFirst = threadTimes(floorPid);
     auto last = first;
@@ -392,16 +406,24 @@ void restFigures(const char* when, qint64 pid, qint64 floorPid, int seconds)
         app.cpuPercent, percentile(cpu, 0.5), percentile(cpu, 0.99), floor.cpuPercent,
         percentile(floorCpu, 0.5), percentile(floorCpu, 0.99));
     std::vector<std::pair<long long, QString>> woken;
-    for (const auto& [name, count] : byThread)
-        woken.push_back({ count, name });
+    for (const auto& [name, thread] : byThread)
+        woken.push_back({ thread.switches, name });
     std::sort(woken.rbegin(), woken.rend());
     QStringList names;
     for (const auto& [count, name] : woken)
-        names << QStringLiteral("%1 %2").arg(name).arg(count);
+        names << QStringLiteral("%1 %2 (%3 ms)")
+                     .arg(name)
+                     .arg(count)
+                     .arg(double(byThread[name].runNs) / 1e6, 0, 'f', 1);
     printf("  playback streams open at rest: app %d, floor %d\n", openPlaybackStreams(pid),
         openPlaybackStreams(floorPid));
     printf("  app threads that woke: %s\n",
         names.isEmpty() ? "none" : qPrintable(names.mid(0, 6).join(QStringLiteral(", "))));
+    if (qEnvironmentVariable("LUMAVERT_TRACE_WAKEUPS") == QLatin1String("1")) {
+        for (const QString& line : process.log().mid(logFrom).split(u'\n'))
+            if (line.contains(QStringLiteral("wake trace:")))
+                printf("  %s\n", qPrintable(line));
+    }
 }
 
 // A second launch handing `arguments` over, as a link or the file manager does.
@@ -834,10 +856,10 @@ int main(int argc, char** argv)
         loadAverages().c_str(), toTray, toTalkKey, floorRegistered ? "registered" : "not seen in",
         floorToTray);
     // What the launch leaves running in its first seconds (panels made ahead among it).
-    restFigures("in the first 5 s after the launch", app.pid(), memoryFloor.processId(), 5);
+    restFigures("in the first 5 s after the launch", app, memoryFloor.processId(), 5);
     idleFigures("after start-up", app.pid(), idleSeconds);
     printMemory("after start-up", app.pid(), memoryFloor.processId());
-    restFigures("after start-up", app.pid(), memoryFloor.processId(), idleSeconds);
+    restFigures("after start-up", app, memoryFloor.processId(), idleSeconds);
     if (rounds == 0) {
         app.quit();
         memoryFloor.terminate();
@@ -984,12 +1006,12 @@ int main(int argc, char** argv)
         return finish();
     idleFigures("after the dictations", app.pid(), idleSeconds);
     printMemory("after the dictations", app.pid(), memoryFloor.processId());
-    restFigures("after the dictations", app.pid(), memoryFloor.processId(), idleSeconds);
+    restFigures("after the dictations", app, memoryFloor.processId(), idleSeconds);
 
     dayOfRoads(home, app, watcher, speech, meetingSeconds);
     idleFigures("after a day's roads", app.pid(), idleSeconds);
     printMemory("after a day's roads", app.pid(), memoryFloor.processId());
-    restFigures("after a day's roads", app.pid(), memoryFloor.processId(), idleSeconds);
+    restFigures("after a day's roads", app, memoryFloor.processId(), idleSeconds);
     // The page left open may move (the agent's orb turns while shown); minimized, nothing should.
     // Bare Xvfb minimizes nothing: without the window manager the windows stay shown.
     if (!windowManager.isReady())
@@ -999,8 +1021,8 @@ int main(int argc, char** argv)
             QStringLiteral("for w in $(xdotool search --pid %1 --onlyvisible --name .); do "
                            "xdotool windowminimize $w; done")
                 .arg(app.pid()) });
-    restFigures("after a day's roads, its windows minimized", app.pid(), memoryFloor.processId(),
-        idleSeconds);
+    restFigures(
+        "after a day's roads, its windows minimized", app, memoryFloor.processId(), idleSeconds);
 
     return finish();
 }

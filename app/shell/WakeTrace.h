@@ -1,0 +1,11 @@
+#pragma once
+
+namespace lumavert::WakeTrace {
+
+// LUMAVERT_TRACE_WAKEUPS=1 in the environment: every five seconds the log says what woke the
+// main thread (timer events by receiver, windows asked to draw, queued calls, X events by type
+// and property) and which QML timers and animations were running. For finding what runs at
+// rest; without the variable nothing is installed.
+void installIfAsked();
+
+} // namespace lumavert::WakeTrace
