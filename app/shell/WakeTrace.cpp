@@ -15,7 +15,9 @@
 #include <QTimerEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace lumavert::WakeTrace {
 
@@ -73,6 +75,13 @@ QStringList runningInWindows()
     return running;
 }
 
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 class Tracer final : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -81,13 +90,22 @@ public:
     {
         QCoreApplication::instance()->installEventFilter(this);
         QCoreApplication::instance()->installNativeEventFilter(this);
-        m_report.setInterval(5000);
+        // Every second at first, where start-up's late work shows.
+        m_report.setInterval(1000);
         m_report.callOnTimeout(this, &Tracer::report);
         m_report.start();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The main thread's CPU from one event's start to the next goes to the first: nested
+        // events blur it, but the heavy deliveries stand out.
+        const qint64 now = threadCpuNs();
+        if (!m_lastKey.isEmpty())
+            m_cpuNs[m_lastKey] += now - m_lastCpu;
+        m_lastCpu = now;
+        m_lastKey = QString::fromLatin1(watched->metaObject()->className()) + u':'
+            + QString::number(int(event->type()));
         switch (event->type()) {
         case QEvent::Timer:
             if (static_cast<QTimerEvent*>(event)->timerId() != m_report.timerId()
@@ -131,7 +149,22 @@ public:
 private:
     void report()
     {
-        qCInfo(Log::ui).noquote() << "wake trace: timers:" << counted(m_timers)
+        if (++m_reports == 10)
+            m_report.setInterval(5000);
+        std::vector<std::pair<qint64, QString>> heavy;
+        for (auto it = m_cpuNs.begin(); it != m_cpuNs.end(); ++it)
+            heavy.push_back({ it.value(), it.key() });
+        std::sort(heavy.rbegin(), heavy.rend());
+        QStringList cpu;
+        for (std::size_t i = 0; i < std::min<std::size_t>(heavy.size(), 8); ++i)
+            cpu << QStringLiteral("%1 %2 ms")
+                       .arg(heavy[i].second)
+                       .arg(double(heavy[i].first) / 1e6, 0, 'f', 1);
+        const qint64 now = threadCpuNs();
+        qCInfo(Log::ui).noquote() << "wake trace: main thread CPU"
+                                  << QString::number(double(now - m_reportCpu) / 1e6, 'f', 1)
+                                  << "ms, by event:" << cpu.join(QStringLiteral(", "))
+                                  << "| timers:" << counted(m_timers)
                                   << "| draws:" << counted(m_updates)
                                   << "| queued calls:" << counted(m_calls)
                                   << "| sockets:" << counted(m_sockets) << "| X:" << counted(m_x)
@@ -141,6 +174,8 @@ private:
         m_calls.clear();
         m_sockets.clear();
         m_x.clear();
+        m_cpuNs.clear();
+        m_reportCpu = now;
     }
 
     QTimer m_report;
@@ -149,6 +184,11 @@ private:
     QMap<QString, int> m_calls;
     QMap<QString, int> m_sockets;
     QMap<QString, int> m_x;
+    QMap<QString, qint64> m_cpuNs;
+    QString m_lastKey;
+    qint64 m_lastCpu = 0;
+    qint64 m_reportCpu = threadCpuNs();
+    int m_reports = 0;
 };
 
 } // namespace
