@@ -12,7 +12,7 @@
 // LUMAVERT_BENCH_DICTATIONS_ONLY ends the run after the dictations' figures;
 // LUMAVERT_BENCH_SLOW_MS prints the log of each dictation slower than that.
 // LUMAVERT_BENCH_COMPOSITOR=1 runs xcompmgr beside openbox. LUMAVERT_TRACE_WAKEUPS=1 prints
-// the app's account of what woke it at rest; LUMAVERT_BENCH_PERF samples its first 5 s.
+// the app's account of what woke it at rest.
 
 #include "bench/BenchStats.h"
 #include "bench/FirstPixels.h"
@@ -366,17 +366,6 @@ void restFigures(const char* when, LumavertProcess& process, qint64 floorPid, in
 {
     const qint64 pid = process.pid();
     const qsizetype logFrom = process.log().size();
-    // LUMAVERT_BENCH_PERF=<file>: the first 5 s's user-space samples, with call chains, for
-    // `perf report -i <file>`.
-    QProcess perf;
-    const QString perfFile = qEnvironmentVariable("LUMAVERT_BENCH_PERF");
-    if (!perfFile.isEmpty() && seconds <= 5)
-        perf.start(QStringLiteral("perf"),
-            { QStringLiteral("record"), QStringLiteral("-q"), QStringLiteral("-g"),
-                QStringLiteral("-e"), QStringLiteral("cpu-clock:u"), QStringLiteral("-F"),
-                QStringLiteral("2000"), QStringLiteral("-o"), perfFile, QStringLiteral("-p"),
-                QString::number(pid), QStringLiteral("--"), QStringLiteral("sleep"),
-                QString::number(seconds) });
     const int windowMs = seconds >= 10 ? 5000 : 1000;
     const int windows = std::max(1, seconds * 1000 / windowMs);
     const std::string loadBefore = loadAverages();
@@ -404,8 +393,6 @@ void restFigures(const char* when, LumavertProcess& process, qint64 floorPid, in
         floorLast = floorNow;
     }
     const double total = msSince(start) / 1000.0;
-    if (perf.state() != QProcess::NotRunning)
-        perf.waitForFinished(10000);
     const RestWindow app = restBetween(first, last, total);
     const RestWindow floor = restBetween(floorFirst, floorLast, total);
     printf("rest %d s %s (load %s → %s), %d windows of %d s, switches of all threads (app %zu, "
