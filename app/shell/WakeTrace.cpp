@@ -153,7 +153,7 @@ private:
             m_report.setInterval(5000);
         std::vector<std::pair<qint64, QString>> heavy;
         for (auto it = m_cpuNs.begin(); it != m_cpuNs.end(); ++it)
-            heavy.push_back({ it.value(), it.key() });
+            heavy.emplace_back(it.value(), it.key());
         std::sort(heavy.rbegin(), heavy.rend());
         QStringList cpu;
         for (std::size_t i = 0; i < std::min<std::size_t>(heavy.size(), 8); ++i)
