@@ -1022,8 +1022,11 @@ int main(int argc, char** argv)
             QStringLiteral("for w in $(xdotool search --pid %1 --onlyvisible --name .); do "
                            "xdotool windowminimize $w; done")
                 .arg(app.pid()) });
-    restFigures(
-        "after a day's roads, its windows minimized", app, memoryFloor.processId(), idleSeconds);
+    // The rest begins once the minimizing has settled: the windows' last frames and the window
+    // manager's property changes are the act, not the rest.
+    spinUntil([] { return false; }, 2000);
+    restFigures("after a day's roads, its windows minimized (2 s after)", app,
+        memoryFloor.processId(), idleSeconds);
 
     return finish();
 }
