@@ -38,7 +38,6 @@ using Error = QNetworkReply::NetworkError;
 using Steady = std::chrono::steady_clock;
 
 constexpr qsizetype kMaxHead = 64 * 1024;
-constexpr qsizetype kMaxBody = 256 * 1024 * 1024;
 // Servers close idle connections after a minute or more; one older than this is not tried.
 constexpr auto kIdleKept = std::chrono::seconds(45);
 constexpr std::size_t kIdlePerPlace = 4;
@@ -706,6 +705,14 @@ HttpsAnswer HttpsConnection::Shared::run(
 
         QByteArray body;
         bool framed = true;
+        const qsizetype limit = std::max<qsizetype>(request.maxBody, 0);
+        const auto tooLong = [&](qsizetype size) {
+            if (size <= limit)
+                return false;
+            answer.tooLarge = true;
+            error = Error::ProtocolFailure;
+            return true;
+        };
         const QByteArray encoding = head->header("Transfer-Encoding").toLower();
         const QByteArray length = head->header("Content-Length");
         if (isHead || head->status == 204 || head->status == 304) {
@@ -716,10 +723,12 @@ HttpsAnswer HttpsConnection::Shared::run(
                     break;
                 bool ok = false;
                 const qsizetype size = line->split(';').first().trimmed().toLongLong(&ok, 16);
-                if (!ok || size < 0 || body.size() + size > kMaxBody) {
+                if (!ok || size < 0) {
                     error = Error::ProtocolFailure;
                     break;
                 }
+                if (tooLong(body.size() + size))
+                    break;
                 if (size == 0) {
                     // Trailers, if any, end with an empty line.
                     while (const std::optional<QByteArray> trailer
@@ -739,9 +748,9 @@ HttpsAnswer HttpsConnection::Shared::run(
         } else if (!length.isEmpty()) {
             bool ok = false;
             const qsizetype size = length.toLongLong(&ok);
-            if (!ok || size < 0 || size > kMaxBody)
+            if (!ok || size < 0)
                 error = Error::ProtocolFailure;
-            else
+            else if (!tooLong(size))
                 reader.exactly(size, body, error);
         } else {
             framed = false;
@@ -751,10 +760,8 @@ HttpsAnswer HttpsConnection::Shared::run(
                 if (!reader.more(error, ended))
                     break;
                 body += std::exchange(reader.pending, {});
-                if (body.size() > kMaxBody) {
-                    error = Error::ProtocolFailure;
+                if (tooLong(body.size()))
                     break;
-                }
             }
         }
         if (error != Error::NoError) {

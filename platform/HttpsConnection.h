@@ -31,6 +31,8 @@ struct HttpsRequest
     QByteArray body;
     // The longest wait for any progress (a connection, a byte out or in).
     double idleSeconds = 600;
+    // A longer answer ends the request (tooLarge).
+    qsizetype maxBody = 256 * 1024 * 1024;
     // Called on the request's own thread once the whole request is out.
     std::function<void()> onSent;
 };
@@ -46,6 +48,8 @@ struct HttpsAnswer
     // Without the secret: a server or proxy that echoes the request would hand it back.
     QByteArray body;
     QList<std::pair<QByteArray, QByteArray>> headers;
+    // The answer passed the request's maxBody (error ProtocolFailure).
+    bool tooLarge = false;
 
     // The first header of that name (any case); empty when absent.
     QByteArray header(QByteArrayView name) const;
