@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QNetworkProxy>
 
+#include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/socket.h>
