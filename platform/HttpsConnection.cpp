@@ -17,14 +17,15 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -901,6 +902,12 @@ std::shared_ptr<HttpsExchange> HttpsConnection::send(HttpsRequest request)
     const Waiter waiter { abortFd, int(std::clamp(request.idleSeconds, 0.001, 600.0) * 1000) };
     std::thread([shared = m_shared, place = *place, request = std::move(request), waiter,
                     promise = std::move(promise), exchange]() mutable {
+        // OpenSSL writes to the socket with write(): a peer gone would raise SIGPIPE, which
+        // blocked here stays with this thread and ends with it.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         HttpsAnswer answer = shared->run(place, request, waiter);
         if (request.secret && !request.secret->isEmpty())
             answer.body = Log::withoutKey(std::move(answer.body), request.secret->view());

@@ -154,6 +154,29 @@ TEST(HttpsConnection, WritesTheRequestWithItsSecretOnceAndAnswersWithoutIt)
               "x-goog-api-key: AIzaSECRET-42\r\n\r\n{}");
 }
 
+// A request whose answer never comes ends when it is aborted or its client goes, and a kept
+// connection the server closed meanwhile is not taken again.
+TEST(HttpsConnection, AbortingOrLettingGoEndsARequestThatWaits)
+{
+    ScriptedServer server({ { "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", true } });
+    auto connection = std::make_unique<HttpsConnection>();
+    EXPECT_EQ(answerOf(*connection, get(server.url())).body, "ok");
+
+    const std::shared_ptr<HttpsExchange> aborted = connection->send(get(server.url()));
+    ASSERT_TRUE(spinUntil([&] { return server.received().count("GET / ") == 2; }, -1));
+    EXPECT_EQ(server.connections(), 2);
+    aborted->abort();
+    spinUntil([&] { return aborted->answer().isFinished(); }, -1);
+    EXPECT_EQ(aborted->answer().result().error, QNetworkReply::OperationCanceledError);
+    EXPECT_TRUE(aborted->answer().result().sent);
+
+    const QFuture<HttpsAnswer> waiting = connection->send(get(server.url()))->answer();
+    ASSERT_TRUE(spinUntil([&] { return server.received().count("GET / ") == 3; }, -1));
+    connection.reset();
+    ASSERT_TRUE(waiting.isFinished());
+    EXPECT_EQ(waiting.result().error, QNetworkReply::OperationCanceledError);
+}
+
 // Plain http goes nowhere but this machine; nothing is sent to a host that is not.
 TEST(HttpsConnection, RefusesPlainHttpAwayFromThisMachine)
 {
