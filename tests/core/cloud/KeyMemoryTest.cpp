@@ -163,6 +163,9 @@ std::string describe(const std::vector<Found>& found)
 // After each kind of request the key is left only where the keyring's read holds it.
 TEST(KeyMemory, NoCopyOfTheKeyOutlivesItsRequests)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory is too large to scan";
+#endif
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     ForkedServer server;
     ASSERT_TRUE(server.isListening());
