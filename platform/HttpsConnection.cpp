@@ -148,8 +148,21 @@ struct Connection
     // A kept connection the server has not closed (it sends nothing unasked).
     bool stillOpen() const
     {
-        pollfd watched { fd, POLLIN, 0 };
-        return ::poll(&watched, 1, 0) == 0;
+        for (int round = 0; round < 8; ++round) {
+            pollfd watched { fd, POLLIN, 0 };
+            if (::poll(&watched, 1, 0) == 0)
+                return true;
+            if (!ssl || (watched.revents & (POLLHUP | POLLERR)) != 0)
+                return false;
+            // TLS 1.3 servers send session tickets after the handshake: records that carry no
+            // data and leave the connection as good as before.
+            char peeked = 0;
+            ERR_clear_error();
+            const int peek = SSL_peek(ssl, &peeked, 1);
+            if (peek > 0 || SSL_get_error(ssl, peek) != SSL_ERROR_WANT_READ)
+                return false;
+        }
+        return false;
     }
 };
 

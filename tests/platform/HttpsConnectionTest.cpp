@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <vector>
 
 namespace lumavert::test {
@@ -19,6 +22,24 @@ HttpsAnswer answerOf(HttpsConnection& connection, HttpsRequest request)
     const QFuture<HttpsAnswer> answer = connection.send(std::move(request))->answer();
     spinUntil([&] { return answer.isFinished(); }, -1);
     return answer.result();
+}
+
+// The local ports of this process's TCP connections to `port` on this machine.
+std::vector<quint16> localPortsTo(quint16 port)
+{
+    std::vector<quint16> found;
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_in peer {};
+        socklen_t length = sizeof(peer);
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0
+            || peer.sin_family != AF_INET || ntohs(peer.sin_port) != port)
+            continue;
+        sockaddr_in local {};
+        length = sizeof(local);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0)
+            found.push_back(ntohs(local.sin_port));
+    }
+    return found;
 }
 
 HttpsRequest get(const QUrl& url)
@@ -220,6 +241,11 @@ TEST(HttpsConnection, TrustsOnlyACertificateForTheHostItAsked)
         if (c.answered) {
             EXPECT_EQ(answer.status, 200);
             EXPECT_EQ(answer.body, "hi");
+            // The TLS session is kept for the next request.
+            const std::vector<quint16> kept = localPortsTo(quint16(c.url.port()));
+            EXPECT_EQ(kept.size(), 1u);
+            EXPECT_EQ(answerOf(connection, get(c.url)).body, "hi");
+            EXPECT_EQ(localPortsTo(quint16(c.url.port())), kept);
         } else {
             EXPECT_EQ(answer.error, QNetworkReply::SslHandshakeFailedError);
             EXPECT_FALSE(answer.sent);
