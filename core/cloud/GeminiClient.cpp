@@ -5,24 +5,21 @@
 #include "base/SecretMemory.h"
 #include "base/Text.h"
 #include "core/cloud/GeminiLimit.h"
-#include "core/cloud/LowDelay.h"
-#include "core/cloud/ReplyFinished.h"
-#include "core/cloud/ReplySent.h"
 #include "core/cloud/TimeoutPolicy.h"
+#include "platform/HttpsConnection.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QUrlQuery>
 
+#include <QUrlQuery>
+#include <qcoro/qcorofuture.h>
+
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <utility>
@@ -39,15 +36,6 @@ constexpr double kModelLookupSeconds = 8;
 constexpr double kKeyCheckDeadline = 2 * kKeyCheckSeconds;
 constexpr double kModelLookupDeadline = 2 * kModelLookupSeconds;
 constexpr double kLongestQuotaWait = 8;
-
-// Nothing a server sends is kept: no cookie is stored or sent.
-class RefusingCookieJar final : public QNetworkCookieJar
-{
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
 
 std::optional<QJsonObject> jsonObject(const QByteArray& body)
 {
@@ -154,22 +142,15 @@ GeminiClient::GeminiClient(KeyProvider apiKey, Clock& clock, QObject* parent)
     : QObject(parent)
     , m_apiKey(std::move(apiKey))
     , m_clock(clock)
-    , m_network(new QNetworkAccessManager(this))
+    , m_https(std::make_unique<HttpsConnection>())
 {
-    m_network->setCookieJar(new RefusingCookieJar(m_network));
-    // A redirect would carry the key header to wherever the server points.
-    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_network->setTransferTimeout(int(maxExchangeSeconds * 1000));
 }
 
 GeminiClient::~GeminiClient()
 {
     // Every waiting caller gets its answer (cancelled) instead of waiting for ever.
     m_closing = true;
-    for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>()) {
-        if (reply->isRunning())
-            reply->abort();
-    }
+    m_https.reset();
 }
 
 void GeminiClient::watchNetwork(std::unique_ptr<NetworkMonitor> monitor)
@@ -244,16 +225,11 @@ QFuture<void> GeminiClient::readKeyAhead()
     });
 }
 
-QNetworkRequest GeminiClient::makeRequest(const QUrl& url, double idleSeconds, bool withKey) const
+HttpsRequest GeminiClient::makeRequest(const QUrl& url, double idleSeconds, bool withKey) const
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(int(std::min(idleSeconds, maxExchangeSeconds) * 1000));
-    request.setAttribute(
-        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    HttpsRequest request;
+    request.url = url;
+    request.idleSeconds = std::min(idleSeconds, maxExchangeSeconds);
     if (withKey) {
         // A key read ahead serves this one request: the next reads the keyring again.
         std::optional<SecretBytes> ahead;
@@ -266,102 +242,76 @@ QNetworkRequest GeminiClient::makeRequest(const QUrl& url, double idleSeconds, b
                 ahead = std::exchange(read->key, std::nullopt);
         }
         if (auto key = taken ? std::move(ahead) : (m_apiKey ? m_apiKey() : std::nullopt)) {
-            // Qt's copies of the request (the reply's, the connection's) share this one buffer,
-            // which exchange() wipes once the reply is done.
-            request.setRawHeader(kKeyHeader, key->toByteArray());
+            request.secretHeader = kKeyHeader;
+            request.secret = std::move(key);
         }
     }
     return request;
 }
 
 QCoro::Task<GeminiClient::Exchange> GeminiClient::exchange(
-    QNetworkRequest request, QByteArray verb, QByteArray body, double deadline, CancelToken cancel)
+    HttpsRequest request, QByteArray verb, QByteArray body, double deadline, CancelToken cancel)
 {
     Exchange result;
     if (cancel.isCancelled()) {
-        QByteArray key = request.rawHeader(kKeyHeader);
-        SecretMemory::wipeShared(key);
         result.cancelled = true;
         co_return result;
     }
-    QNetworkReply* reply = body.isNull() ? m_network->sendCustomRequest(request, verb)
-                                         : m_network->sendCustomRequest(request, verb, body);
-    LowDelay::follow(reply);
+    request.method = verb;
+    request.body = body;
+    // Stage marks for the key-up to text figures; the path carries no key.
+    const QString path = request.url.path();
+    request.onSent = [path] {
+        qCDebug(Log::transcription()).noquote() << QStringLiteral("request sent: %1").arg(path);
+    };
     struct Race
     {
-        bool deadlineExceeded = false;
-        bool cancelled = false;
+        std::atomic<bool> deadlineExceeded = false;
+        std::atomic<bool> cancelled = false;
     };
     auto race = std::make_shared<Race>();
-    QPointer<QNetworkReply> guard(reply);
-    auto* sent = new ReplySent(reply);
-    // Stage marks for the key-up to text figures; the path carries no key.
-    const QString path = request.url().path();
-    QObject::connect(sent, &ReplySent::requestSent, sent, [path] {
-        qCDebug(Log::transcription()).noquote() << QStringLiteral("request sent: %1").arg(path);
-    });
+    const std::shared_ptr<HttpsExchange> running = m_https->send(std::move(request));
+    const QFuture<HttpsAnswer> future = running->answer();
 
     CancelToken stopTimer;
     if (deadline > 0) {
         const auto ms
             = std::chrono::milliseconds(qint64(std::min(deadline, maxExchangeSeconds) * 1000));
         [](Clock& clock, std::chrono::milliseconds limit, CancelToken stop,
-            std::shared_ptr<Race> shared, QPointer<QNetworkReply> watched) -> QCoro::Task<void> {
+            std::shared_ptr<Race> shared,
+            std::shared_ptr<HttpsExchange> watched) -> QCoro::Task<void> {
             const bool elapsed = co_await clock.sleep(limit, stop);
-            if (elapsed && watched && watched->isRunning()) {
+            if (elapsed && !watched->answer().isFinished() && !shared->cancelled) {
                 shared->deadlineExceeded = true;
                 watched->abort();
             }
-        }(m_clock, ms, stopTimer, race, guard);
+        }(m_clock, ms, stopTimer, race, running);
     }
-    // The reply is alive while the callback is registered; the queued call dies with it.
-    const int cancelId = cancel.onCancel([race, reply] {
-        postTo(reply, [race, reply] {
-            if (reply->isRunning() && !race->deadlineExceeded) {
-                race->cancelled = true;
-                reply->abort();
-            }
-        });
+    const int cancelId = cancel.onCancel([race, running] {
+        if (!race->deadlineExceeded && !running->answer().isFinished()) {
+            race->cancelled = true;
+            running->abort();
+        }
     });
 
-    co_await ReplyFinished(reply);
+    const HttpsAnswer answer = co_await future;
     cancel.removeCallback(cancelId);
     stopTimer.cancel();
     qCDebug(Log::transcription()).noquote() << QStringLiteral("answer received: %1").arg(path);
 
     result.cancelled = race->cancelled;
     result.deadlineExceeded = race->deadlineExceeded;
-    result.sent = sent->sent();
-    result.error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid())
-        result.status = status.toInt();
-    if (reply->isOpen())
-        result.body = reply->readAll();
-    QByteArray key = request.rawHeader(kKeyHeader);
-    // A server or proxy that echoes the request would hand the key back to whoever reads this.
-    result.body = Log::withoutKey(result.body, QByteArrayView(key));
-    result.retryAfter = reply->rawHeader(QByteArrayLiteral("Retry-After"));
-    reply->deleteLater();
-    // The reply, the connection's copy of the request and the caller's all hold this buffer and
-    // keep it after the reply is gone: nothing sends it again.
-    SecretMemory::wipeShared(key);
+    result.sent = answer.sent;
+    result.error = answer.error;
+    result.status = answer.status;
+    result.body = answer.body;
+    result.retryAfter = answer.header("Retry-After");
     co_return result;
 }
 
 void GeminiClient::warmUp(const QUrl& endpoint)
 {
-    QNetworkReply* reply = m_network->head(makeRequest(endpoint, kWarmUpSeconds, false));
-    LowDelay::follow(reply);
-    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    CancelToken finished;
-    connect(reply, &QNetworkReply::finished, reply, [finished] { finished.cancel(); });
-    [](Clock& clock, CancelToken stop, QPointer<QNetworkReply> watched) -> QCoro::Task<void> {
-        const bool elapsed
-            = co_await clock.sleep(std::chrono::milliseconds(qint64(kWarmUpSeconds * 1000)), stop);
-        if (elapsed && watched && watched->isRunning())
-            watched->abort();
-    }(m_clock, finished, QPointer<QNetworkReply>(reply));
+    m_https->warmUp(endpoint, kWarmUpSeconds);
 }
 
 QCoro::Task<GeminiClient::Result<QByteArray>> GeminiClient::postJSON(QString path, QByteArray body,
@@ -369,11 +319,12 @@ QCoro::Task<GeminiClient::Result<QByteArray>> GeminiClient::postJSON(QString pat
 {
     if (!(deadline > 0))
         co_return tl::make_unexpected(Failure(TranscriptionError::timeout()));
-    QNetworkRequest request = makeRequest(requestUrl(endpoint, path), deadline, true);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    HttpsRequest request = makeRequest(requestUrl(endpoint, path), deadline, true);
+    request.headers.append(
+        { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") });
     QPointer<GeminiClient> self(this);
-    const Exchange answer
-        = co_await exchange(request, QByteArrayLiteral("POST"), body, deadline, call.cancel);
+    const Exchange answer = co_await exchange(
+        std::move(request), QByteArrayLiteral("POST"), body, deadline, call.cancel);
     if (!self || m_closing)
         co_return tl::make_unexpected(Failure::cancelled());
 

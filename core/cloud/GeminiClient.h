@@ -24,17 +24,18 @@
 #include <optional>
 #include <vector>
 
-class QNetworkAccessManager;
-class QNetworkRequest;
-
 namespace lumavert {
+
+class HttpsConnection;
+struct HttpsRequest;
 
 // The REST client of the Gemini API on the user's own key: transcription through the
 // interactions API, text generation, key checks and model lookups. It also owns the REST wire
 // formats that other Gemini callers reuse through its static operations.
 //
 // Lives on the thread that made it (its network replies do); requests from several coroutines
-// overlap freely. The key travels only in the "x-goog-api-key" header.
+// overlap freely. The key travels only in the "x-goog-api-key" header, written by a client whose
+// request head is wiped once sent.
 class GeminiClient : public QObject
 {
     Q_OBJECT
@@ -166,9 +167,9 @@ public:
 
 private:
     struct Exchange;
-    QNetworkRequest makeRequest(const QUrl& url, double idleSeconds, bool withKey) const;
+    HttpsRequest makeRequest(const QUrl& url, double idleSeconds, bool withKey) const;
     // Runs one request; a positive deadline races it (the first to finish wins).
-    QCoro::Task<Exchange> exchange(QNetworkRequest request, QByteArray verb, QByteArray body,
+    QCoro::Task<Exchange> exchange(HttpsRequest request, QByteArray verb, QByteArray body,
         double deadline, CancelToken cancel);
     QCoro::Task<Result<QByteArray>> generate(
         QString model, QUrl endpoint, QJsonObject body, double deadline, bool waited, Call call);
@@ -182,7 +183,8 @@ private:
     // Mutable: a request takes it as it is made.
     mutable std::shared_ptr<KeyAhead> m_keyAhead;
     Clock& m_clock;
-    QNetworkAccessManager* m_network = nullptr;
+    // Its own HTTP client: Qt's keeps copies of the key header it never wipes.
+    std::unique_ptr<HttpsConnection> m_https;
     std::unique_ptr<NetworkMonitor> m_monitor;
     bool m_pathSatisfied = true;
     // Set while the client goes away: the requests it ends answer as cancelled.

@@ -2,23 +2,22 @@
 
 #include "base/HandOver.h"
 #include "base/Log.h"
+#include "base/SecretMemory.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
-#include "core/cloud/ReplyFinished.h"
 #include "core/foundation/SettingsStore.h"
 #include "core/meetings/MeetingStore.h"
 #include "core/meetings/PieceRequest.h"
 #include "platform/Clock.h"
+#include "platform/HttpsConnection.h"
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,14 +35,6 @@ constexpr double kFileTimeout = 60;
 constexpr double kFileGenerationTimeout = 900;
 constexpr qint64 kReadyWaitMs = 300'000;
 constexpr qint64 kPollMs = 2'000;
-
-class RefusingCookieJar final : public QNetworkCookieJar
-{
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
 
 using Failure = MeetingNotesClient::Failure;
 using Case = MeetingNotesClient::Failure::Case;
@@ -212,21 +203,11 @@ MeetingNotesClient::MeetingNotesClient(
     , m_endpoint(std::move(endpoint))
     , m_apiKey(std::move(apiKey))
     , m_clock(clock)
-    , m_network(new QNetworkAccessManager(this))
+    , m_https(std::make_unique<HttpsConnection>())
 {
-    m_network->setCookieJar(new RefusingCookieJar(m_network));
-    // A redirect would carry the key header wherever the server points.
-    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_network->setTransferTimeout(120'000);
 }
 
-MeetingNotesClient::~MeetingNotesClient()
-{
-    for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>()) {
-        if (reply->isRunning())
-            reply->abort();
-    }
-}
+MeetingNotesClient::~MeetingNotesClient() = default;
 
 QUrl MeetingNotesClient::url(const QString& path) const
 {
@@ -259,42 +240,47 @@ QCoro::Task<MeetingNotesClient::Result<MeetingNotesClient::Answer>> MeetingNotes
     // The key and the audio go only over TLS, or to this computer.
     if (cancel.isCancelled() || !isSafeTarget(request.url))
         co_return tl::make_unexpected(Error(Failure::of(Case::offline)));
-    QNetworkRequest outgoing(request.url);
-    outgoing.setTransferTimeout(int(std::max(request.timeout, 1.0) * 1000));
-    outgoing.setAttribute(
-        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    outgoing.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    outgoing.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    outgoing.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    outgoing.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    for (const auto& [name, value] : request.headers)
-        outgoing.setRawHeader(name, value);
-    QNetworkReply* reply = request.body.isNull()
-        ? m_network->sendCustomRequest(outgoing, request.method)
-        : m_network->sendCustomRequest(outgoing, request.method, request.body);
-    auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received) {
-        if (received > maxAnswerBytes && !*tooLarge) {
-            *tooLarge = true;
-            reply->abort();
+    // The request's own copy of the key goes once this exchange is over, whichever way it ends.
+    struct KeyWipe
+    {
+        QList<QPair<QByteArray, QByteArray>>& headers;
+        ~KeyWipe()
+        {
+            for (auto& [name, value] : headers) {
+                if (name == kKeyHeader)
+                    SecretMemory::wipeShared(value);
+            }
         }
-    });
-    const int cancelId = cancel.onCancel([reply] { postTo(reply, [reply] { reply->abort(); }); });
+    } keyWipe { request.headers };
+    HttpsRequest outgoing;
+    outgoing.method = request.method;
+    outgoing.url = request.url;
+    outgoing.idleSeconds = std::max(request.timeout, 1.0);
+    outgoing.body = request.body;
+    outgoing.maxBody = maxAnswerBytes;
+    for (const auto& [name, value] : request.headers) {
+        if (name == kKeyHeader) {
+            outgoing.secretHeader = name;
+            outgoing.secret = SecretBytes(value);
+        } else {
+            outgoing.headers.append({ name, value });
+        }
+    }
+    const std::shared_ptr<HttpsExchange> running = m_https->send(std::move(outgoing));
+    const int cancelId = cancel.onCancel([running] { running->abort(); });
     QPointer<MeetingNotesClient> self(this);
-    co_await ReplyFinished(reply);
+    const HttpsAnswer reply = co_await running->answer();
     cancel.removeCallback(cancelId);
-    reply->deleteLater();
-    if (*tooLarge)
+    if (reply.tooLarge)
         co_return tl::make_unexpected(Error(Failure::server(QStringLiteral("answer too large"))));
-    const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!self || cancel.isCancelled() || !statusValue.isValid())
+    if (!self || cancel.isCancelled() || !reply.status)
         co_return tl::make_unexpected(Error(Failure::of(Case::offline)));
-    const int status = statusValue.toInt();
-    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    const int status = *reply.status;
+    const QByteArray body = reply.body;
     if (status >= 200 && status <= 299) {
         Answer answer { body, {} };
-        for (const auto& pair : reply->rawHeaderPairs())
-            answer.headers.append(pair);
+        for (const auto& [name, value] : reply.headers)
+            answer.headers.append({ name, value });
         co_return answer;
     }
     if (status == 400) {
@@ -305,7 +291,7 @@ QCoro::Task<MeetingNotesClient::Result<MeetingNotesClient::Answer>> MeetingNotes
     if (status == 401 || status == 403)
         co_return tl::make_unexpected(Error(Failure::of(Case::rejectedKey)));
     if (status == 429) {
-        const QByteArray retryAfter = reply->rawHeader(QByteArrayLiteral("Retry-After"));
+        const QByteArray retryAfter = reply.header("Retry-After");
         GeminiLimit::post(body, retryAfter);
         const auto delay = isRetry ? std::nullopt : GeminiClient::retryDelay(body, retryAfter);
         if (delay && *delay <= longestRateLimitWait) {
@@ -632,12 +618,13 @@ QCoro::Task<void> MeetingNotesClient::deleteFile(QString name, QString key)
     const QUrl target = url(filePath(name));
     if (!isSafeTarget(target))
         co_return;
-    QNetworkRequest request(target);
-    request.setTransferTimeout(int(kFileTimeout * 1000));
-    request.setRawHeader(kKeyHeader, key.toUtf8());
-    QNetworkReply* reply = m_network->sendCustomRequest(request, QByteArrayLiteral("DELETE"));
-    co_await ReplyFinished(reply);
-    reply->deleteLater();
+    HttpsRequest request;
+    request.method = QByteArrayLiteral("DELETE");
+    request.url = target;
+    request.idleSeconds = kFileTimeout;
+    request.secretHeader = kKeyHeader;
+    request.secret = SecretBytes::fromUtf16(key);
+    co_await m_https->send(std::move(request))->answer();
 }
 
 QCoro::Task<MeetingNotesClient::Result<MeetingNotes::Result>> MeetingNotesClient::notesFromAudio(

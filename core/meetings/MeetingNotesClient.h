@@ -20,15 +20,14 @@
 #include <tl/expected.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
-
-class QNetworkAccessManager;
-class QNetworkRequest;
 
 namespace lumavert {
 
 class Clock;
+class HttpsConnection;
 
 // The meeting features' client of the Gemini REST API on the user's own key: a piece's
 // transcript, the notes of a meeting, plain answers, and notes straight from a recording through
@@ -204,7 +203,8 @@ private:
     QUrl m_endpoint;
     KeyProvider m_apiKey;
     Clock& m_clock;
-    QNetworkAccessManager* m_network = nullptr;
+    // Its own HTTP client: Qt's keeps copies of the key header it never wipes.
+    std::unique_ptr<HttpsConnection> m_https;
 };
 
 } // namespace lumavert

@@ -37,12 +37,11 @@ protected:
             qunsetenv("LUMAVERT_CORE_DUMPS");
     }
 
-    // Once the road's replies are let go, every copy of the key left in the app's memory. The
-    // keyring's own read stays in its undumped pages. In ordinary memory only one form is left:
-    // the request text Qt's HTTP connection writes ("x-goog-api-key: " and the key), which it
-    // frees without wiping; the header's own buffer, the reply's and the request's copies of it
-    // and anything of ours must be gone. Those left are counted in the test's record.
-    void expectOnlyQtsRequestTextLeft(qint64 pid, const char* road)
+    // Once the road's replies are let go, every copy of the key left in the app's memory: only
+    // the keyring's own read, in its undumped pages. A request's text ("x-goog-api-key: " and
+    // the key), the header's buffer and anything else of ours must be gone; request texts left
+    // are counted in the test's record.
+    void expectOnlyTheKeyringsReadLeft(qint64 pid, const char* road)
     {
         spinUntil([] { return false; }, 1500);
         const QList<Occurrence> copies = occurrencesIn(pid, kCanaryKey.toUtf8());
@@ -58,7 +57,8 @@ protected:
                 ++requestText;
         }
         EXPECT_LE(undumped, 1) << where;
-        EXPECT_EQ(undumped + requestText, copies.size()) << "a copy of the key is left:\n" << where;
+        EXPECT_EQ(requestText, 0) << "a request's text is left:\n" << where;
+        EXPECT_EQ(undumped, copies.size()) << "a copy of the key is left:\n" << where;
         ::testing::Test::RecordProperty(std::string(road) + "_request_text_copies", requestText);
     }
 
@@ -86,8 +86,8 @@ private:
 };
 
 // A dictation, a writing tool and a spoken Ask, each answered, in one launch: after each, the
-// app's memory holds the key only where the keyring's read and Qt's HTTP connection leave it.
-TEST_F(KeyMemoryWholeTest, OnlyTheKeyringAndQtsRequestTextKeepTheKeyAfterEachRoad)
+// app's memory holds the key only where the keyring's read keeps it.
+TEST_F(KeyMemoryWholeTest, OnlyTheKeyringsReadKeepsTheKeyAfterEachRoad)
 {
     m_server->setResponder([](const Request& request) -> std::optional<FakeGeminiServer::Answer> {
         if (!request.path.endsWith(":generateContent"))
@@ -105,7 +105,7 @@ TEST_F(KeyMemoryWholeTest, OnlyTheKeyringAndQtsRequestTextKeepTheKeyAfterEachRoa
     {
         SCOPED_TRACE("at rest");
         ASSERT_TRUE(app->waitUntilReady(30000));
-        expectOnlyQtsRequestTextLeft(app->pid(), "at_rest");
+        expectOnlyTheKeyringsReadLeft(app->pid(), "at_rest");
     }
     {
         SCOPED_TRACE("dictation");
@@ -116,7 +116,7 @@ TEST_F(KeyMemoryWholeTest, OnlyTheKeyringAndQtsRequestTextKeepTheKeyAfterEachRoa
         ASSERT_EQ(waitForEnd(*app, from), QStringLiteral("done(inserted)"))
             << app->log().mid(from).toStdString();
         EXPECT_TRUE(sentTheKey(before, [](const Request&) { return true; }));
-        expectOnlyQtsRequestTextLeft(app->pid(), "dictation");
+        expectOnlyTheKeyringsReadLeft(app->pid(), "dictation");
     }
     {
         SCOPED_TRACE("writing tools");
@@ -133,7 +133,7 @@ TEST_F(KeyMemoryWholeTest, OnlyTheKeyringAndQtsRequestTextKeepTheKeyAfterEachRoa
         EXPECT_TRUE(sentTheKey(before,
             [](const Request& request) { return request.path.endsWith(":generateContent"); }));
         ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
-        expectOnlyQtsRequestTextLeft(app->pid(), "writing_tools");
+        expectOnlyTheKeyringsReadLeft(app->pid(), "writing_tools");
     }
     {
         SCOPED_TRACE("Ask");
@@ -146,7 +146,7 @@ TEST_F(KeyMemoryWholeTest, OnlyTheKeyringAndQtsRequestTextKeepTheKeyAfterEachRoa
         ASSERT_TRUE(tree.waitForWindow(QStringLiteral("Ask Lumavert"), 20000));
         // The answer's reveal.
         spinUntil([] { return false; }, 1500);
-        expectOnlyQtsRequestTextLeft(app->pid(), "ask");
+        expectOnlyTheKeyringsReadLeft(app->pid(), "ask");
         ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
     }
     EXPECT_TRUE(app->quit());
