@@ -190,8 +190,8 @@ MeetingController::MeetingController(MeetingStore store, Services services, QObj
         },
         this));
 
-    m_meterTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_meterTimer, &QTimer::timeout, this, &MeetingController::meterTick);
+    m_meterClock.setLeading(true);
+    connect(&m_meterClock, &GlanceClock::triggered, this, &MeetingController::meterTick);
 
     postTo(this, [this] { recoverAtLaunch(); });
 }
@@ -468,7 +468,7 @@ void MeetingController::endRecording(Ending ending)
     const bool heard = m_capture->systemAudioHeard();
     const bool capturing = m_capture->capturingSystemAudio();
     m_capture.reset();
-    m_meterTimer.stop();
+    m_meterClock.setRunning(false);
     m_meterOn = false;
 
     setMicLevel(0);
@@ -617,8 +617,10 @@ QCoro::Task<void> MeetingController::startRecording()
     send({ Event::Started {} });
 
     m_meterOn = true;
-    if (m_services.meterIntervalMs > 0)
-        m_meterTimer.start(m_services.meterIntervalMs);
+    if (m_services.meterIntervalMs > 0) {
+        m_meterClock.setInterval(m_services.meterIntervalMs);
+        m_meterClock.setRunning(true);
+    }
 }
 
 // --- Metering and cutting.

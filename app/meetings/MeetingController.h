@@ -5,6 +5,7 @@
 #include "app/meetings/MeetingSpeakerWatcher.h"
 #include "app/news/MeetingControlling.h"
 #include "app/styles/TourScript.h"
+#include "app/ui/GlanceClock.h"
 #include "base/CancelToken.h"
 #include "core/meetings/CaptionMerger.h"
 #include "core/meetings/Meeting.h"
@@ -20,7 +21,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
@@ -438,7 +438,8 @@ private:
     std::optional<QUuid> m_lastMeetingID;
     std::shared_ptr<Capture> m_capture;
     QHash<QUuid, std::shared_ptr<MeetingPipeline>> m_pipelines;
-    QTimer m_meterTimer;
+    // On the views' beat: the levels change in the wake-up that draws them.
+    GlanceClock m_meterClock;
     bool m_meterOn = false;
     std::vector<quint64> m_observers;
     RecordingHealth m_health;

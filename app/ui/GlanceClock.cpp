@@ -1,8 +1,11 @@
 #include "app/ui/GlanceClock.h"
 
 #include <QHash>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace lumavert {
 namespace {
@@ -10,7 +13,8 @@ namespace {
 struct Beat
 {
     QTimer* timer = nullptr;
-    int clocks = 0;
+    // Leading clocks first, each group in the order it joined.
+    std::vector<GlanceClock*> clocks;
 };
 
 // Views live on the main thread alone, so the beats need no lock.
@@ -18,6 +22,22 @@ QHash<int, Beat>& beats()
 {
     static QHash<int, Beat> all;
     return all;
+}
+
+void step(int interval)
+{
+    const auto found = beats().find(interval);
+    if (found == beats().end())
+        return;
+    // A step may stop, retime or delete any clock, this beat's last among them.
+    std::vector<QPointer<GlanceClock>> clocks(found->clocks.begin(), found->clocks.end());
+    for (const QPointer<GlanceClock>& clock : clocks) {
+        const auto still = beats().find(interval);
+        if (clock && still != beats().end()
+            && std::find(still->clocks.begin(), still->clocks.end(), clock.data())
+                != still->clocks.end())
+            emit clock->triggered();
+    }
 }
 
 } // namespace
@@ -35,6 +55,14 @@ GlanceClock::~GlanceClock()
 int GlanceClock::beatsInUse()
 {
     return int(beats().size());
+}
+
+bool GlanceClock::stepBeat(int interval)
+{
+    if (!beats().contains(interval))
+        return false;
+    step(interval);
+    return true;
 }
 
 void GlanceClock::setInterval(int ms)
@@ -61,31 +89,49 @@ void GlanceClock::setRunning(bool running)
     emit runningChanged();
 }
 
+void GlanceClock::setLeading(bool leading)
+{
+    if (leading == m_leading)
+        return;
+    leave();
+    m_leading = leading;
+    if (m_running)
+        join();
+}
+
 void GlanceClock::join()
 {
     Beat& beat = beats()[m_interval];
     if (!beat.timer) {
         beat.timer = new QTimer;
         beat.timer->setInterval(m_interval);
+        QObject::connect(
+            beat.timer, &QTimer::timeout, beat.timer, [interval = m_interval] { step(interval); });
         beat.timer->start();
     }
-    ++beat.clocks;
-    m_beat = beat.timer;
     // A clock that joins a running beat takes its next step with the others, a little sooner
     // than a whole interval from now: the picture cannot tell.
-    m_step = connect(beat.timer, &QTimer::timeout, this, &GlanceClock::triggered);
+    const auto at = m_leading ? std::find_if(beat.clocks.begin(), beat.clocks.end(),
+                        [](const GlanceClock* clock) { return !clock->m_leading; })
+                              : beat.clocks.end();
+    beat.clocks.insert(at, this);
+    m_joined = true;
 }
 
 void GlanceClock::leave()
 {
-    if (!m_beat)
+    if (!m_joined)
         return;
-    disconnect(m_step);
-    m_beat = nullptr;
+    m_joined = false;
     const auto found = beats().find(m_interval);
-    if (found == beats().end() || --found->clocks > 0)
+    if (found == beats().end())
         return;
-    delete found->timer;
+    std::erase(found->clocks, this);
+    if (!found->clocks.empty())
+        return;
+    // Not deleted here: the last clock may leave from within the timer's own signal.
+    found->timer->stop();
+    found->timer->deleteLater();
     beats().erase(found);
 }
 

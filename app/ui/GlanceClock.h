@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace lumavert {
@@ -10,8 +8,8 @@ namespace lumavert {
 // A repeating timer for views that step a picture a few times a second. QML's Timer rides the
 // animation clock, which wakes the process sixty times a second for as long as any one runs;
 // this one wakes only when it fires. Running clocks of one interval share one timer, so the
-// island, the recorder card and any other picture of that rate step in the same wake-up and
-// their windows draw side by side, not each on a wake-up of its own.
+// island, the recorder card, the meeting's level meter and any other picture of that rate step
+// in the same wake-up and their windows draw side by side, not each on a wake-up of its own.
 class GlanceClock : public QObject
 {
     Q_OBJECT
@@ -27,9 +25,16 @@ public:
     void setInterval(int ms);
     bool isRunning() const { return m_running; }
     void setRunning(bool running);
+    // A leading clock steps before the others of its beat: what it reads (the levels) is then
+    // drawn in the same step, not one later.
+    bool isLeading() const { return m_leading; }
+    void setLeading(bool leading);
 
     // How many timers the running clocks use between them, for tests.
     static int beatsInUse();
+    // Steps the running clocks of `interval` at once, as their timer does; false when none runs.
+    // For tests, which step beats without waiting for them.
+    static bool stepBeat(int interval);
 
 signals:
     void triggered();
@@ -42,8 +47,8 @@ private:
 
     int m_interval = 1000;
     bool m_running = false;
-    QPointer<QTimer> m_beat;
-    QMetaObject::Connection m_step;
+    bool m_leading = false;
+    bool m_joined = false;
 };
 
 } // namespace lumavert

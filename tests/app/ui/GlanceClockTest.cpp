@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <memory>
+#include <vector>
 
 namespace lumavert {
 namespace {
@@ -61,6 +64,48 @@ TEST(GlanceClockTest, ClocksOfOneIntervalStepInTheSameWakeUp)
     EXPECT_EQ(firstSteps, stepsBeforeStop) << "a stopped clock stepped";
     first.setRunning(true);
     EXPECT_TRUE(test::spinUntil([&] { return firstSteps > stepsBeforeStop; }, 2000));
+}
+
+// The meeting's meter leads its beat wherever it joined, so the levels it reads are drawn in the
+// same step; a step that stops or deletes a clock of the beat steps it no more.
+TEST(GlanceClockTest, ALeadingClockStepsFirstAndAStoppedOneNotAtAll)
+{
+    const int before = GlanceClock::beatsInUse();
+    std::vector<QString> order;
+    const auto clock = [&](const QString& name, bool leading) {
+        auto made = std::make_unique<GlanceClock>();
+        made->setInterval(70);
+        made->setLeading(leading);
+        made->setRunning(true);
+        QObject::connect(
+            made.get(), &GlanceClock::triggered, [&order, name] { order.push_back(name); });
+        return made;
+    };
+    auto island = clock(QStringLiteral("island"), false);
+    auto card = clock(QStringLiteral("card"), false);
+    auto meter = clock(QStringLiteral("meter"), true);
+    auto notepad = clock(QStringLiteral("notepad"), false);
+    EXPECT_EQ(GlanceClock::beatsInUse(), before + 1);
+    ASSERT_TRUE(GlanceClock::stepBeat(70));
+    EXPECT_EQ(order, (std::vector<QString> { "meter", "island", "card", "notepad" }));
+
+    // The island's step stops the card and deletes the notepad: neither steps in that beat.
+    QObject::connect(island.get(), &GlanceClock::triggered, [&] {
+        card->setRunning(false);
+        notepad.reset();
+    });
+    order.clear();
+    ASSERT_TRUE(GlanceClock::stepBeat(70));
+    EXPECT_EQ(order, (std::vector<QString> { "meter", "island" }));
+
+    // A clock that stops its beat's last others mid-step leaves no beat behind.
+    QObject::connect(meter.get(), &GlanceClock::triggered, [&] { island->setRunning(false); });
+    order.clear();
+    ASSERT_TRUE(GlanceClock::stepBeat(70));
+    EXPECT_EQ(order, (std::vector<QString> { "meter" }));
+    meter->setRunning(false);
+    EXPECT_EQ(GlanceClock::beatsInUse(), before);
+    EXPECT_FALSE(GlanceClock::stepBeat(70));
 }
 
 } // namespace
