@@ -1,5 +1,6 @@
 #include "app/dictation/DictationHistory.h"
 
+#include "app/dictation/CloudRetryOffer.h"
 #include "app/news/InsightsModel.h"
 #include "app/pill/LandingText.h"
 #include "base/HandOver.h"
@@ -97,12 +98,22 @@ void DictationHistory::start(DictationCoordinator& coordinator)
         [this](const TranscriptionError& error) {
             emit noticeReady(LandingText::drainBlocked(error), 5, std::nullopt);
         });
+    if (m_services.offerMonitor) {
+        m_cloudRetry
+            = std::make_unique<CloudRetryOffer>(*m_retryQueue, std::move(m_services.offerMonitor));
+        connect(&coordinator, &DictationCoordinator::sessionUpdated, m_cloudRetry.get(),
+            &CloudRetryOffer::sessionUpdated);
+        connect(
+            m_cloudRetry.get(), &CloudRetryOffer::offerReady, this, &DictationHistory::offerReady);
+    }
 
     [](QPointer<DictationHistory> owner) -> QCoro::Task<void> {
         co_await owner->m_recoveryScanner->scan();
         if (!owner)
             co_return;
         owner->m_retryQueue->start();
+        if (owner->m_cloudRetry)
+            owner->m_cloudRetry->start();
         owner->purgeAudio();
     }(self);
     m_retentionTimer.start();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/pill/EarconPlayer.h"
+#include "app/pill/PillAction.h"
 #include "base/CancelToken.h"
 #include "core/history/SessionMeta.h"
 #include "platform/Clock.h"
@@ -18,6 +19,7 @@
 
 namespace lumavert {
 
+class CloudRetryOffer;
 class DictationCoordinator;
 class HistoryStore;
 class RecoveryScanner;
@@ -46,6 +48,8 @@ public:
         // What the retry queue waits on to drain.
         std::unique_ptr<NetworkMonitor> networkMonitor;
         Clock* clock = nullptr;
+        // What the pill's offer to hear an offline dictation again waits on; none: no offer.
+        std::unique_ptr<NetworkMonitor> offerMonitor = nullptr;
     };
 
     explicit DictationHistory(Services services, QObject* parent = nullptr);
@@ -65,6 +69,8 @@ public:
 signals:
     // A notice to show once no dictation runs.
     void noticeReady(const QString& text, double seconds, std::optional<Earcon> sound);
+    // A notice with the pill's button to act on it.
+    void offerReady(const QString& text, PillAction action, double seconds);
 
 private:
     void purgeAudio();
@@ -75,6 +81,7 @@ private:
     Clock& m_clock;
     std::unique_ptr<RecoveryScanner> m_recoveryScanner;
     std::unique_ptr<RetryQueue> m_retryQueue;
+    std::unique_ptr<CloudRetryOffer> m_cloudRetry;
     QTimer m_retentionTimer;
     CancelToken m_rateLimitDrain;
     std::optional<double> m_lastRetryAfter;

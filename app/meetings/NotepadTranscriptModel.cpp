@@ -10,6 +10,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -247,13 +248,51 @@ bool NotepadTranscriptModel::statusFailed() const
     return m_status.kind == TranslateStatus::Kind::failed;
 }
 
-QVariantList NotepadTranscriptModel::languages() const
+namespace {
+
+// Lower case without accents: "Español" is found by "espa".
+QString folded(const QString& text)
 {
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            out.append(c.toCaseFolded());
+    return out;
+}
+
+bool matches(const QString& name, const QString& tag, const QString& filter)
+{
+    if (filter.isEmpty() || tag.startsWith(filter, Qt::CaseInsensitive))
+        return true;
+    const QString words = folded(name);
+    qsizetype at = 0;
+    while ((at = words.indexOf(filter, at)) >= 0) {
+        if (at == 0 || !words.at(at - 1).isLetterOrNumber())
+            return true;
+        ++at;
+    }
+    return false;
+}
+
+} // namespace
+
+QVariantList NotepadTranscriptModel::languages(const QString& filter) const
+{
+    const QString wanted = folded(filter.trimmed());
     const QStringList suggested = m_source.suggestedLanguages();
     QVariantList entries;
     std::vector<std::pair<QString, QString>> rest;
-    for (const QString& tag : NotepadTranscript::liveTranslationLanguages(suggested)) {
-        const QString name = TranslateLanguages::shortName(tag);
+    const QStringList tags = NotepadTranscript::liveTranslationLanguages(suggested);
+    QHash<QString, int> named;
+    for (const QString& tag : tags)
+        ++named[TranslateLanguages::shortName(tag)];
+    for (const QString& tag : tags) {
+        // Two of one name are told apart by their region or script.
+        QString name = TranslateLanguages::shortName(tag);
+        if (named.value(name) > 1)
+            name = TranslateLanguages::displayName(tag);
+        if (!matches(name, tag, wanted))
+            continue;
         if (suggested.contains(tag))
             entries.append(QVariantMap { { QStringLiteral("tag"), tag },
                 { QStringLiteral("name"), name }, { QStringLiteral("suggested"), true } });

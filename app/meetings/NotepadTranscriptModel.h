@@ -107,7 +107,10 @@ public:
 
     // The translate menu's languages, each {tag, name, suggested}: the user's own first, then
     // the rest by name; built anew at each call.
-    Q_INVOKABLE QVariantList languages() const;
+    Q_INVOKABLE QVariantList languages() const { return languages(QString()); }
+    // Those of them whose name has a word starting with `filter` (or whose tag starts with it),
+    // whatever the case and accents, in the same order.
+    Q_INVOKABLE QVariantList languages(const QString& filter) const;
     // Hover help as the desktop's tool tip under `anchor`, and its end.
     Q_INVOKABLE void showHelp(QQuickItem* anchor, const QString& text) const;
     Q_INVOKABLE void hideHelp() const;

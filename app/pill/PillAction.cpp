@@ -57,6 +57,8 @@ QString rawValue(PillAction action)
         return QStringLiteral("openWeeklyReport");
     case PillAction::startHandsFree:
         return QStringLiteral("startHandsFree");
+    case PillAction::retryWithCloud:
+        return QStringLiteral("retryWithCloud");
     }
     return {};
 }
@@ -105,6 +107,8 @@ QString title(PillAction action)
         return QStringLiteral("Use what I said");
     case PillAction::startHandsFree:
         return QStringLiteral("Start");
+    case PillAction::retryWithCloud:
+        return QStringLiteral("Retry");
     case PillAction::screenRecording:
         return QStringLiteral("Turn on");
     case PillAction::shareWeek:

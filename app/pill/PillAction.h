@@ -36,9 +36,11 @@ enum class PillAction {
     openWeeklyReport,
     // A link asked for hands-free dictation: it starts only when the user accepts.
     startHandsFree,
+    // A dictation typed offline by the computer is heard again by the cloud.
+    retryWithCloud,
 };
 
-inline constexpr std::array<PillAction, 26> kAllPillActions { PillAction::microphonePrivacy,
+inline constexpr std::array<PillAction, 27> kAllPillActions { PillAction::microphonePrivacy,
     PillAction::accessibilityPrivacy, PillAction::apiKey, PillAction::microphoneSettings,
     PillAction::history, PillAction::undoEdit, PillAction::signIn, PillAction::startMeetingNotes,
     PillAction::stopMeetingNotes, PillAction::notNow, PillAction::muteSuggestedApp,
@@ -46,7 +48,7 @@ inline constexpr std::array<PillAction, 26> kAllPillActions { PillAction::microp
     PillAction::openMeetingNotes, PillAction::openTranscribe, PillAction::useWhatISaid,
     PillAction::undoLearn, PillAction::screenRecording, PillAction::undoFill, PillAction::shareWeek,
     PillAction::shareLastWeek, PillAction::shareAllTime, PillAction::openInsights,
-    PillAction::openWeeklyReport, PillAction::startHandsFree };
+    PillAction::openWeeklyReport, PillAction::startHandsFree, PillAction::retryWithCloud };
 
 QString rawValue(PillAction action);
 // Exactly a case name gives that case; any other text gives nothing.

@@ -401,7 +401,7 @@ DictationHistory& AppServices::keepHistory(DictationController& dictation)
     const DictationController::Options& options = dictation.options();
     auto* history = new DictationHistory(
         DictationHistory::Services { options.history, options.services.transcription,
-            options.makeNetworkMonitor(), options.clock },
+            options.makeNetworkMonitor(), options.clock, options.makeNetworkMonitor() },
         &dictation);
     m_history = history;
     QObject::connect(&dictation, &DictationController::started, history,
@@ -412,6 +412,10 @@ DictationHistory& AppServices::keepHistory(DictationController& dictation)
         &DictationHistory::deleteAll);
     QObject::connect(
         history, &DictationHistory::noticeReady, &dictation, &DictationController::queueNotice);
+    QObject::connect(history, &DictationHistory::offerReady, &dictation,
+        [controller = &dictation](const QString& text, PillAction action, double seconds) {
+            controller->showNotice(text, action, seconds);
+        });
     return *history;
 }
 

@@ -48,6 +48,8 @@ Item {
         color: Tokens.canvas
     }
 
+    FocusInView { flickable: scroller }
+
     // One list for the whole page: the heading, intro and details come before the rows, the
     // empty state after them.
     ListView {

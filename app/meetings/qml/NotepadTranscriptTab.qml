@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as C
-import Qt.labs.platform as Platform
 import Lumavert.Ui
 
 // The notepad's Transcript tab: the header with the clock, search, translate control and copy;
@@ -105,9 +104,7 @@ Item {
                     function openLanguages() {
                         if (!translateControl.enabled)
                             return
-                        tab.model.styleMenus(Tokens.surface, Tokens.ink, Tokens.ink3, Tokens.selection)
-                        languageMenu.languages = tab.model.languages()
-                        languageMenu.open(translateControl)
+                        languageMenu.openAt(translateControl)
                     }
                     Icon {
                         anchors.centerIn: parent
@@ -603,31 +600,8 @@ Item {
         }
     }
 
-    Platform.Menu {
+    LanguagePicker {
         id: languageMenu
-        property var languages: []
-
-        Platform.MenuItem {
-            text: "Stop translating"
-            visible: !!(tab.model && tab.model.translationRunning)
-            onTriggered: tab.model.stopTranslating()
-        }
-        Platform.MenuSeparator {
-            visible: !!(tab.model && tab.model.translationRunning)
-        }
-        Platform.MenuItem {
-            text: "Translate what the others say into"
-            enabled: false
-        }
-    }
-    Instantiator {
-        model: languageMenu.languages
-        delegate: Platform.MenuItem {
-            required property var modelData
-            text: modelData.name
-            onTriggered: tab.model.pickLanguage(modelData.tag)
-        }
-        onObjectAdded: (index, object) => languageMenu.insertItem(index + 3, object)
-        onObjectRemoved: (index, object) => languageMenu.removeItem(object)
+        model: tab.model
     }
 }

@@ -3,9 +3,10 @@ import QtQuick.Controls
 import Lumavert.Ui
 import Lumavert.App
 
-// The intro at the top of a page: its story plays, then folds into the one-line headline with
-// "Try it", "Play again" and "Hide this intro". "Try it" opens the practice sheet unless the page
-// brings its own action.
+// The intro at the top of a page: its story plays and stays at its last step; the next time the
+// page opens it is the one-line headline with "Try it", "Play again" and "Hide this intro".
+// Folding by itself would move everything below it under the user's pointer. "Try it" opens the
+// practice sheet unless the page brings its own action.
 Item {
     id: root
 
@@ -76,7 +77,7 @@ Item {
                 objectName: "storyClock"
                 running: root.phase === "stage" && !root.snapshotMode
                 interval: intro.duration * 1000
-                onTriggered: root.fold()
+                onTriggered: intro.storyPlayed()
             }
         }
     }

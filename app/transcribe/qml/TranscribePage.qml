@@ -199,6 +199,8 @@ Item {
         anchors.fill: parent
         visible: !detailLoader.active
 
+        FocusInView { flickable: list }
+
         // One list for the whole page, so that only the rows in view are built; header,
         // cards, toolbar and selection bar are its header.
         ListView {

@@ -36,12 +36,13 @@ protected:
         return QmlHarness(
             [](QQmlEngine& engine) { LibraryModule::prepare(engine); }, QSize(900, 760));
     }
-    QQuickItem* loadPage(QmlHarness& h)
+    QQuickItem* loadPage(QmlHarness& h, int height = 760)
     {
         page = std::make_unique<SnippetsPageModel>(contacts, clock);
         h.engine().rootContext()->setContextProperty(QStringLiteral("snippets"), page.get());
-        QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Library\n"
-                                  "SnippetsPage { width: 900; height: 760; model: snippets }\n");
+        QQuickItem* root = h.load(QByteArray("import QtQuick\nimport Lumavert.Library\n"
+                                             "SnippetsPage { width: 900; height: ")
+            + QByteArray::number(height) + " ; model: snippets }\n");
         h.waitForBehaviors();
         return root;
     }
@@ -137,6 +138,33 @@ TEST_F(SnippetsViewTest, AFirstVisitAsksForTheDetailsAndSaveMakesThemSnippets)
         save(h, "details-saved", mode);
         expectNoWarnings();
     }
+}
+
+// Below the intro's story, the details' buttons lie past the page's bottom: Tab reaches each of
+// them and brings it into view, where a keyboard user (and a screen reader) finds it.
+TEST_F(SnippetsViewTest, TabBringsTheDetailsButtonsBelowTheFoldIntoView)
+{
+    auto h = harness();
+    ASSERT_TRUE(loadPage(h, 560));
+    QQuickItem* list = h.find("pageList");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(h.find("snippetsIntro")->property("phase").toString(), "stage");
+    const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    QQuickItem* signature = h.findIn(h.find(QStringLiteral("detail_my signature")), "detailEdit");
+    ASSERT_TRUE(signature);
+    signature->forceActiveFocus(Qt::TabFocusReason);
+    h.waitForBehaviors();
+    for (const char* name : { "useContactCard", "notNow" }) {
+        SCOPED_TRACE(name);
+        QQuickItem* button = h.find(name);
+        ASSERT_TRUE(button);
+        QTest::keyClick(&h.window(), Qt::Key_Tab);
+        h.waitForBehaviors();
+        EXPECT_EQ(h.window().activeFocusItem(), button);
+        const QRectF at = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        EXPECT_TRUE(shown.contains(at)) << at.y() << " past " << shown.bottom();
+    }
+    expectNoWarnings();
 }
 
 // The signature's field grows with its lines up to three, then scrolls to keep the line being

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 
 #include <QCollator>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -405,6 +406,50 @@ TEST_F(NotepadTranscriptModelTest, TheUsersLanguagesLeadAndTheRestFollowByName)
     std::sort(sorted.begin(), sorted.end(),
         [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     EXPECT_EQ(rest, sorted);
+}
+
+// The search keeps the menu's order, the user's languages first, and finds a word's start in
+// the name, or the tag's, whatever the case and accents.
+TEST_F(NotepadTranscriptModelTest, TheLanguageSearchFindsAWordsStartAndKeepsTheOrder)
+{
+    source.suggested = { QStringLiteral("sv-SE"), QStringLiteral("de-DE") };
+    auto model = make();
+    const auto names = [&](const QString& filter) {
+        QStringList found;
+        for (const QVariant& entry : model->languages(filter))
+            found << entry.toMap().value(QStringLiteral("name")).toString();
+        return found;
+    };
+    struct Case
+    {
+        const char* filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { "ger", { QStringLiteral("German") } },
+        { " GER ", { QStringLiteral("German") } },
+        // Inside a word is no match.
+        { "erman", {} },
+        // Two of one name say which is which, and are found by either word.
+        { "chin",
+            { QStringLiteral("Chinese (Simplified)"), QStringLiteral("Chinese (Traditional)") } },
+        { "simpl", { QStringLiteral("Chinese (Simplified)") } },
+        { "BOKMAL", { QStringLiteral("Norwegian Bokmål") } },
+        { "fa-", { QStringLiteral("Persian") } },
+        { "xx", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        EXPECT_EQ(names(QString::fromUtf8(c.filter)), c.expected);
+    }
+    // Every language with a word in S, the user's Swedish leading the rest by name.
+    const QStringList found = names(QStringLiteral("s"));
+    ASSERT_GE(found.size(), 3);
+    EXPECT_EQ(found.first(), QStringLiteral("Swedish"));
+    EXPECT_EQ(found.mid(1),
+        names(QString()).mid(2).filter(QRegularExpression(QStringLiteral("(^|\\W)S"))));
+    EXPECT_EQ(names(QString()), names(QStringLiteral("  ")));
+    EXPECT_EQ(model->languages(QString()), model->languages());
 }
 
 } // namespace

@@ -237,6 +237,44 @@ TEST_F(IntroViewTest, ThePracticeSheetFollowsTheListeningSignal)
     model->closePractice();
 }
 
+// The pages that open on a playing story: when it ends, nothing below it moves (the pointer
+// may be there); it is recorded as played, so the page opens on the headline line next time.
+TEST_F(IntroViewTest, AStoryThatEndsKeepsThePageBelowItInPlace)
+{
+    for (const char* kind : { "dictation", "snippets", "transcribe" }) {
+        SCOPED_TRACE(kind);
+        UserDefaults::standard()->remove(QStringLiteral("introPlayed"));
+        const QByteArray page
+            = QByteArray("import QtQuick\nimport Lumavert.Styles\n"
+                         "Column { width: 720\n"
+                         "FeatureIntro { objectName: 'intro'; width: 720; kind: '")
+            + kind + "' }\nRectangle { objectName: 'below'; width: 720; height: 40 } }\n";
+        {
+            auto h = harness();
+            ASSERT_TRUE(h.load(page)) << QmlHarness::messages().join('\n').toStdString();
+            ASSERT_TRUE(h.waitForBehaviors());
+            QQuickItem* below = h.find("below");
+            ASSERT_TRUE(below);
+            // Read from drawn frames: positioners lay out as a frame is made.
+            h.grab();
+            const double before = below->mapToScene(QPointF(0, 0)).y();
+            auto* clock = h.find<QObject>("storyClock");
+            ASSERT_TRUE(clock);
+            QMetaObject::invokeMethod(clock, "triggered");
+            ASSERT_TRUE(h.waitForBehaviors());
+            h.grab();
+            EXPECT_EQ(below->mapToScene(QPointF(0, 0)).y(), before);
+            EXPECT_EQ(h.find("intro")->property("phase").toString().toStdString(), "stage");
+            EXPECT_EQ(IntroState().mode(QString::fromLatin1(kind)), IntroState::Mode::line);
+        }
+        auto h = harness();
+        ASSERT_TRUE(h.load(page));
+        EXPECT_EQ(h.find("intro")->property("phase").toString().toStdString(), "line");
+        EXPECT_TRUE(QmlHarness::messages().isEmpty())
+            << QmlHarness::messages().join('\n').toStdString();
+    }
+}
+
 TEST_F(IntroViewTest, HidingTheIntroStoresItAndCollapsesIt)
 {
     auto h = harness();

@@ -455,8 +455,8 @@ TEST_F(AccessibleWholeTest, TheAskPanelIsNamedPressableAndReachedByTab)
 // A call's offer card, and the notepad of the notes taken from it, as a screen reader and a
 // keyboard user meet them. The card never takes the keyboard, so that a dictation keeps landing
 // where the user types: its buttons are named and pressed as a screen reader presses them. The
-// notepad takes the keyboard when activated, and Tab goes round each of its tabs; its menu of
-// languages to translate into is a window of its own, its languages named.
+// notepad takes the keyboard when activated, and Tab goes round each of its tabs; its list of
+// languages to translate into opens inside it with its search, its languages named.
 TEST_F(AccessibleWholeTest, TheMeetingCardAndNotepadAreNamedPressableAndReachedByTab)
 {
     auto model = std::make_shared<FakeMeetingModel>();
@@ -539,7 +539,8 @@ TEST_F(AccessibleWholeTest, TheMeetingCardAndNotepadAreNamedPressableAndReachedB
         << names(tree.walk(notepad));
     tree.listenForFocus();
     ASSERT_TRUE(tree.act(*translate));
-    // The menu comes up with no item chosen; Down chooses the first, and the focus is announced.
+    // The list comes up with its search taking the keys; Down chooses the first language, and
+    // the focus is announced.
     spinUntil([] { return false; }, 500);
     ASSERT_TRUE(pressKeys(QStringLiteral("Down")));
     const auto chosen = tree.announcedFocus(QStringLiteral("menu item"), 10000);

@@ -187,7 +187,17 @@ TEST_F(SecretsWholeTest, EveryRoadAnsweredWithItsOwnRequestWritesNoSecret)
     {
         SCOPED_TRACE("voice message");
         ASSERT_TRUE(openLink(QStringLiteral("lumavertmac://transcribe")));
-        const auto row = tree.waitForShown(QStringLiteral("Voice message, Dinner plans"), 20000);
+        // Under the page's intro story the row may lie below the fold: a screen reader reaches
+        // it all the same.
+        std::optional<AccessibleNode> row;
+        spinUntil(
+            [&] {
+                for (const AccessibleNode& each : tree.walk())
+                    if (each.name == QStringLiteral("Voice message, Dinner plans"))
+                        row = each;
+                return row.has_value();
+            },
+            20000);
         ASSERT_TRUE(row) << app->log().toStdString();
         ASSERT_TRUE(tree.act(*row));
         const auto summarize = tree.waitForShown(QStringLiteral("Summarize again"), 20000);

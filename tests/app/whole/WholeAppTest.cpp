@@ -397,16 +397,6 @@ std::string AccessibleWholeAppTest::shown(AppAccessibleTree& tree)
     return lines.join(u'\n').toStdString();
 }
 
-qsizetype AccessibleWholeAppTest::mappedWindows(qint64 pid)
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-            QString::number(pid) });
-    search.waitForFinished(5000);
-    return search.readAllStandardOutput().count('\n');
-}
-
 ::testing::AssertionResult AccessibleWholeAppTest::pickFirstTranslationLanguage(
     AppAccessibleTree& tree, LumavertProcess& app, StatusWatcherService& watcher,
     const QString& item)
@@ -433,25 +423,25 @@ qsizetype AccessibleWholeAppTest::mappedWindows(qint64 pid)
     const auto translate = tree.waitForShown(QStringLiteral("Translate live"), 10000);
     if (!translate)
         return ::testing::AssertionFailure() << "no \"Translate live\"\n" << shown(tree);
-    // The language menu is the desktop's own popup, out of the tree: its first language is
-    // chosen from the keyboard once it is up. The choice is kept in the settings.
+    // The language list opens in the notepad, its search field taking the keys: Down goes to
+    // the first language and Return picks it. The choice is kept in the settings.
     const auto picked = [&] {
         QFile file(m_home->settingsFile());
         return file.open(QIODevice::ReadOnly)
             && file.readAll().contains("\"meetingTranslateBannerSeen\"");
     };
     for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
-        const qsizetype windows = mappedWindows(app.pid());
         if (!tree.act(*translate))
             return ::testing::AssertionFailure() << translate->describe().toStdString();
-        if (!spinUntil([&] { return mappedWindows(app.pid()) > windows; }, 10000))
+        if (!tree.waitForShown(QStringLiteral("Search languages"), 10000))
             continue;
         if (!pressKeys(QStringLiteral("Down")) || !pressKeys(QStringLiteral("Return")))
             return ::testing::AssertionFailure() << "keys not pressed";
         spinUntil(picked, 5000);
     }
     if (!picked())
-        return ::testing::AssertionFailure() << "no language was picked";
+        return ::testing::AssertionFailure() << "no language was picked\n"
+                                             << app.log().toStdString();
     return ::testing::AssertionSuccess();
 }
 

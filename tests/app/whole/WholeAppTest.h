@@ -121,8 +121,6 @@ protected:
 
     // What a screen reader finds on screen, a line a named node, for a failure message.
     static std::string shown(AppAccessibleTree& tree);
-    // How many windows of the process are on screen.
-    static qsizetype mappedWindows(qint64 pid);
     // The notepad opened from the status item's "Meeting notes…", its Transcript tab, and the
     // first language of its "Translate live" menu picked from the keyboard, as a user does.
     ::testing::AssertionResult pickFirstTranslationLanguage(AppAccessibleTree& tree,

@@ -11,10 +11,8 @@
 #include "tests/support/QmlHarness.h"
 #include "tests/support/TestSupport.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QMenu>
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
@@ -254,58 +252,93 @@ TEST_F(NotepadTabsViewTest, TheLanguageMenuOpensFromTheAccessiblePress)
         = QAccessible::queryAccessibleInterface(h.find(QStringLiteral("translateControl")));
     ASSERT_TRUE(control && control->actionInterface());
     control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    h.settle();
-    QMenu* menu = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<QMenu*>(widget); found && found->isVisible())
-            menu = found;
-    ASSERT_TRUE(menu);
-    menu->close();
+    h.waitForBehaviors();
+    auto* picker = h.find<QObject>(QStringLiteral("languagePicker"));
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->property("opened").toBool());
+    // The search takes the typing at once.
+    EXPECT_EQ(h.window().activeFocusItem(), h.find(QStringLiteral("languageSearch")));
+    QTest::keyClick(&h.window(), Qt::Key_Escape);
+    h.waitForBehaviors();
+    EXPECT_FALSE(picker->property("visible").toBool());
+    expectNoWarnings();
 }
 
-TEST_F(NotepadTabsViewTest, TheLanguageMenuOpensInAWindowOfItsOwn)
+// The user's languages lead the list, the others follow by name; the search narrows it, and the
+// keyboard picks from it. It stays inside the notepad, however many languages there are.
+TEST_F(NotepadTabsViewTest, TheLanguageMenuListsTheUsersLanguagesFirstAndSearches)
 {
-    record();
-    source.running = TranslatedTranscript(QStringLiteral("de"));
-    source.status = TranslateStatus::waiting();
-    NotepadTranscriptModel model(source, clock, UserDefaults::standard());
-    auto h = harness();
-    ASSERT_TRUE(load(h, &model, "NotepadTranscriptTab"));
-    auto* control = h.find(QStringLiteral("translateControl"));
-    ASSERT_TRUE(control);
-    QTest::mouseClick(&h.window(), Qt::LeftButton, {},
-        control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint());
-    h.settle();
-    QMenu* menu = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<QMenu*>(widget); found && found->isVisible())
-            menu = found;
-    ASSERT_TRUE(menu);
-    QStringList titles;
-    for (QAction* action : menu->actions())
-        if (action->isVisible() && !action->isSeparator())
-            titles.append(action->text());
-    ASSERT_GE(titles.size(), 3);
-    EXPECT_EQ(titles[0], QStringLiteral("Stop translating"));
-    EXPECT_EQ(titles[1], QStringLiteral("Translate what the others say into"));
-    EXPECT_EQ(titles[2], QStringLiteral("English"));
-    EXPECT_EQ(titles.size() - 2, model.languages().size());
-    EXPECT_EQ(model.languages().size(), 40);
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        SCOPED_TRACE(AppearanceModes::rawValue(mode).toStdString());
+        sharedStore().setAppearance(mode);
+        source.started.clear();
+        record();
+        source.running = TranslatedTranscript(QStringLiteral("de"));
+        source.status = TranslateStatus::waiting();
+        NotepadTranscriptModel model(source, clock, UserDefaults::standard());
+        auto h = harness();
+        ASSERT_TRUE(load(h, &model, "NotepadTranscriptTab"));
+        auto* control = h.find(QStringLiteral("translateControl"));
+        auto* picker = h.find<QObject>(QStringLiteral("languagePicker"));
+        ASSERT_TRUE(control && picker);
+        const auto open = [&] {
+            QTest::mouseClick(&h.window(), Qt::LeftButton, {},
+                control->mapToScene(QPointF(control->width() / 2, control->height() / 2))
+                    .toPoint());
+            h.waitForBehaviors();
+            return picker->property("opened").toBool();
+        };
+        ASSERT_TRUE(open());
+        EXPECT_TRUE(shown(h, "stopTranslating"));
+        auto* list = h.find(QStringLiteral("languageList"));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->property("count").toInt(), model.languages().size());
+        EXPECT_EQ(model.languages().size(), 40);
+        const QRectF box = list->parentItem()->mapRectToScene(
+            QRectF(0, 0, list->parentItem()->width(), list->parentItem()->height()));
+        EXPECT_TRUE(QRectF(0, 0, 420, 640).contains(box)) << box.bottom();
+        // Read from a drawn frame: the list makes its rows as it lays out.
+        h.grab();
+        std::vector<QString> groups;
+        for (QQuickItem* label : all(h, "languageGroup"))
+            if (label->isVisible())
+                groups.push_back(label->property("text").toString());
+        EXPECT_EQ(groups, (std::vector<QString> { "Your languages", "All languages" }));
+        save(h, "languages-" + AppearanceModes::rawValue(mode));
 
-    // Picking a language starts it and shows the translated lines again.
-    model.setShowOriginal(true);
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("Persian"))
-            action->trigger();
-    h.settle();
-    EXPECT_EQ(source.started, QStringList { "fa-IR" });
-    EXPECT_FALSE(model.showOriginal());
-    menu->close();
-    // The offscreen platform's own notes on showing a popup window are no QML warnings.
-    QmlHarness::messages().removeAll(QStringLiteral("This plugin does not support raise()"));
-    QmlHarness::messages().removeAll(
-        QStringLiteral("This plugin does not support grabbing the keyboard"));
-    expectNoWarnings();
+        // Typed, the search leaves Persian; Return picks it and shows the translated lines.
+        model.setShowOriginal(true);
+        for (const char c : { 'P', 'E', 'R', 'S' })
+            QTest::keyClick(&h.window(), c);
+        h.waitForBehaviors();
+        EXPECT_EQ(list->property("count").toInt(), 1);
+        QTest::keyClick(&h.window(), Qt::Key_Return);
+        h.waitForBehaviors();
+        EXPECT_EQ(source.started, QStringList { "fa-IR" });
+        EXPECT_FALSE(model.showOriginal());
+        EXPECT_FALSE(picker->property("visible").toBool());
+
+        // Opened again, it is whole and empty of search; Down, Down, Up and Return pick the
+        // first language, the user's own.
+        ASSERT_TRUE(open());
+        EXPECT_EQ(list->property("count").toInt(), 40);
+        for (const Qt::Key key : { Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return })
+            QTest::keyClick(&h.window(), key);
+        h.waitForBehaviors();
+        EXPECT_EQ(source.started, (QStringList { "fa-IR", "en-US" }));
+
+        // A search that leaves nothing says so, and Return picks nothing.
+        ASSERT_TRUE(open());
+        QTest::keyClick(&h.window(), 'q');
+        QTest::keyClick(&h.window(), 'q');
+        h.waitForBehaviors();
+        EXPECT_TRUE(shown(h, "noLanguage"));
+        QTest::keyClick(&h.window(), Qt::Key_Return);
+        QTest::keyClick(&h.window(), Qt::Key_Escape);
+        h.waitForBehaviors();
+        EXPECT_EQ(source.started.size(), 2);
+        expectNoWarnings();
+    }
 }
 
 TEST_F(NotepadTabsViewTest, ListsFollowANewTurnOrAGrowingTranslationOnly)
