@@ -31,50 +31,49 @@ std::shared_ptr<PulseConnection> PulseConnection::shared()
     static std::shared_ptr<PulseConnection> connection;
     std::lock_guard lock(mutex);
     if (!connection)
-        connection.reset(
-            new PulseConnection(PulseEventLoop::threaded("ai.lumavert.mac.pulse"), false));
+        connection.reset(new PulseConnection);
     return connection;
 }
 
-std::shared_ptr<PulseConnection> PulseConnection::paced(std::chrono::milliseconds pace)
+PulseConnection::PulseConnection()
 {
-    return std::shared_ptr<PulseConnection>(
-        new PulseConnection(PulseEventLoop::paced("lumavert.paced", pace), true));
-}
-
-PulseConnection::PulseConnection(std::unique_ptr<PulseEventLoop> loop, bool paced)
-    : m_loop(std::move(loop))
-    , m_paced(paced)
-{
+    m_mainloop = pa_threaded_mainloop_new();
+    if (m_mainloop)
+        pa_threaded_mainloop_set_name(m_mainloop, "ai.lumavert.mac.pulse");
+    if (m_mainloop && pa_threaded_mainloop_start(m_mainloop) < 0) {
+        pa_threaded_mainloop_free(m_mainloop);
+        m_mainloop = nullptr;
+    }
 }
 
 PulseConnection::~PulseConnection()
 {
-    if (!m_loop)
+    if (!m_mainloop)
         return;
     {
         Lock lock(*this);
         disconnect();
     }
-    m_loop.reset();
+    pa_threaded_mainloop_stop(m_mainloop);
+    pa_threaded_mainloop_free(m_mainloop);
 }
 
 PulseConnection::Lock::Lock(const PulseConnection& connection)
-    : m_loop(connection.m_loop.get())
+    : m_mainloop(connection.m_mainloop)
 {
-    if (m_loop)
-        m_loop->lock();
+    if (m_mainloop)
+        pa_threaded_mainloop_lock(m_mainloop);
 }
 
 PulseConnection::Lock::~Lock()
 {
-    if (m_loop)
-        m_loop->unlock();
+    if (m_mainloop)
+        pa_threaded_mainloop_unlock(m_mainloop);
 }
 
 bool PulseConnection::isConnected() const
 {
-    if (!m_loop)
+    if (!m_mainloop)
         return false;
     Lock lock(*this);
     return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
@@ -82,7 +81,7 @@ bool PulseConnection::isConnected() const
 
 bool PulseConnection::isSubscribed() const
 {
-    if (!m_loop)
+    if (!m_mainloop)
         return false;
     Lock lock(*this);
     return m_subscribed && m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
@@ -90,7 +89,7 @@ bool PulseConnection::isSubscribed() const
 
 bool PulseConnection::ensureConnected()
 {
-    if (!m_loop || m_loop->inThread())
+    if (!m_mainloop || pa_threaded_mainloop_in_thread(m_mainloop))
         return false;
     std::lock_guard connecting(m_connectMutex);
     Lock lock(*this);
@@ -105,7 +104,8 @@ bool PulseConnection::connect()
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Lumavert");
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "ai.lumavert.mac");
-    m_context = pa_context_new_with_proplist(m_loop->api(), "Lumavert", properties);
+    m_context = pa_context_new_with_proplist(
+        pa_threaded_mainloop_get_api(m_mainloop), "Lumavert", properties);
     pa_proplist_free(properties);
     if (!m_context)
         return false;
@@ -163,7 +163,7 @@ void PulseConnection::disconnect()
 
 void PulseConnection::signal()
 {
-    m_loop->signal();
+    pa_threaded_mainloop_signal(m_mainloop, 0);
 }
 
 bool PulseConnection::await(pa_operation* operation)
@@ -175,7 +175,7 @@ bool PulseConnection::await(pa_operation* operation)
             pa_operation_cancel(operation);
             break;
         }
-        m_loop->wait();
+        pa_threaded_mainloop_wait(m_mainloop);
     }
     const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
     pa_operation_unref(operation);
@@ -217,7 +217,7 @@ bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs
         PulseConnection* connection;
         bool expired = false;
     } deadline { this };
-    pa_mainloop_api* api = m_loop->api();
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_mainloop);
     timeval at {};
     pa_timeval_add(pa_gettimeofday(&at), pa_usec_t(std::max(0, timeoutMs)) * PA_USEC_PER_MSEC);
     pa_time_event* timer = api->time_new(
@@ -232,7 +232,7 @@ bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs
         return false;
     bool met = done();
     while (!met && !deadline.expired) {
-        m_loop->wait();
+        pa_threaded_mainloop_wait(m_mainloop);
         met = done();
     }
     api->time_free(timer);
