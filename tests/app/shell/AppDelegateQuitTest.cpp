@@ -208,7 +208,7 @@ TEST(AppDelegateQuit, QuittingMidRecordingKeepsTheSessionForTheNextLaunch)
     EXPECT_EQ(dataChunkSize(audio), quint64(size - kDataChunkStart));
     const auto interrupted = SessionMeta::read(*folder);
     ASSERT_TRUE(interrupted);
-    EXPECT_TRUE(SessionMeta::isUnfinished(interrupted->status));
+    EXPECT_TRUE(SessionMeta::isUnfinished(interrupted->status)) << int(interrupted->status);
     EXPECT_NE(interrupted->status, SessionMeta::Status::recording);
     ASSERT_TRUE(interrupted->audioDurationSeconds);
     const double speechSeconds = double(fileSize(speech) - 44) / (22050 * 2);
