@@ -1,8 +1,11 @@
 #include "app/pill/PillHUDController.h"
 
 #include "base/Log.h"
+#include "core/dictation/DictationCoordinator.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -93,6 +96,33 @@ void PillHUDController::orderFront()
     m_orderedFront = true;
     fillPanel();
     followVisibility();
+}
+
+void PillHUDController::dictationStarting()
+{
+    if (!m_orderedFront || !m_panel || m_model.isActive())
+        return;
+    reposition();
+    m_model.setAction(std::nullopt);
+    m_model.setState(PillState::listening(false));
+    drawNow();
+}
+
+void PillHUDController::followDictation(DictationCoordinator& coordinator)
+{
+    connect(&coordinator, &DictationCoordinator::stateChanged, this, [this, &coordinator] {
+        if (coordinator.state().kind() == DictationState::Kind::warming)
+            dictationStarting();
+    });
+}
+
+void PillHUDController::drawNow()
+{
+    // The window's own update would wait for a timer tick, behind the rest of the start.
+    if (!m_panel->isExposed())
+        return;
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(m_panel.get(), &request);
 }
 
 void PillHUDController::followVisibility()

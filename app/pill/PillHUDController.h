@@ -12,6 +12,8 @@
 
 namespace lumavert {
 
+class DictationCoordinator;
+
 // Owns the pill: its one model and the window that shows it at the bottom centre of the screen
 // the user works on. The dictation controller writes the model and calls reposition(); the
 // window is made once and kept; each move into an active state starts its view afresh.
@@ -42,6 +44,12 @@ public:
     // made before is filled here, when it was not yet.
     void orderFront();
     bool isOrderedFront() const { return m_orderedFront; }
+    // A dictation began (its microphone just started): a pill on screen and not active yet
+    // turns to listening and draws that frame before returning, ahead of the cue, the media
+    // pause and the rest of the start. The dictation controller writes the same state after.
+    void dictationStarting();
+    // Hears the dictation's state itself, ahead of the other listeners connected after it.
+    void followDictation(DictationCoordinator& coordinator);
     // Builds a window around the model; it neither places nor shows it.
     std::unique_ptr<PillWindow> makePanel();
 
@@ -57,6 +65,7 @@ private:
     void stateDidChange();
     void frameSwapped();
     void followVisibility();
+    void drawNow();
     void fillPanel();
     void refillPanel();
 

@@ -16,6 +16,7 @@
 #include "app/meetings/MyNotesDocuments.h"
 #include "app/news/MeetingCardShowing.h"
 #include "app/news/MeetingNewsServices.h"
+#include "app/pill/PillHUDController.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/AppServices.h"
@@ -510,6 +511,9 @@ std::unique_ptr<DictationControlling> AppDelegate::makeDictation()
     auto controller
         = std::make_unique<DictationController>(m_services->dictation(std::move(options)));
     m_dictation = controller.get();
+    // First of the dictation's listeners: the pill answers the key-down before the rest starts.
+    if (PillHUDController* hud = m_dictation->pillHUD())
+        hud->followDictation(m_dictation->coordinator());
     StartupTrace::mark("dictation controller");
     if (m_agent)
         AskWiring::wireAgent(*m_agent, *m_dictation, *m_services, m_clock);

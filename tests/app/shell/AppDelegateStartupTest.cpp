@@ -412,6 +412,36 @@ TEST_F(AppDelegateStartupTest, ThePillWindowIsOnScreenInEveryStateButHidden)
     }
 }
 
+// The pill hears a dictation's start before the rest of the application does, and has drawn its
+// listening frame by then: the cue, the media pause and the status item come after it.
+TEST_F(AppDelegateStartupTest, ThePillHasDrawnTheKeyDownWhenTheRestOfTheStartHearsIt)
+{
+    apiKey = QStringLiteral("AIza-test");
+    SettingsStore().setHasCompletedOnboarding(true);
+    SettingsStore().setShowIdleIndicator(true);
+    launch();
+    ASSERT_NE(controller->pillHUD(), nullptr);
+    PillHUDController& hud = *controller->pillHUD();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return hud.isOrderedFront() && hud.panel() && hud.panel()->isExposed(); }, 10000));
+    settle();
+    int frames = 0;
+    QObject::connect(hud.panel(), &QQuickWindow::frameSwapped, hud.panel(), [&] { ++frames; });
+    std::optional<std::pair<PillState::Kind, int>> seen;
+    DictationCoordinator& coordinator = controller->coordinator();
+    QObject::connect(&coordinator, &DictationCoordinator::stateChanged, &hud, [&] {
+        if (!seen && coordinator.state().kind() == DictationState::Kind::warming)
+            seen = std::pair(hud.model().kind(), frames);
+    });
+
+    keys->pressModifier(keyCode(HotkeyKey::rightControl));
+    ASSERT_TRUE(test::spinUntil([&] { return seen.has_value(); }, 3000));
+    EXPECT_EQ(seen->first, PillState::Kind::listening);
+    EXPECT_GE(seen->second, 1);
+    keys->releaseModifier(keyCode(HotkeyKey::rightControl));
+    settle();
+}
+
 // What a recording shows as it goes: the level, the time, the words heard so far, the locked
 // look and the hints meant for the user, each back to the recording's pill after its time.
 TEST_F(AppDelegateStartupTest, ThePillShowsTheRecordingsLiveValuesAndHints)

@@ -18,6 +18,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJSValue>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -1039,6 +1040,59 @@ TEST(PillHUDControllerTest, EveryDictationDrawsWithAFreshViewModelInTheOneWindow
         EXPECT_TRUE(window->isVisible());
     }
     EXPECT_TRUE(!viewModels[0] && !viewModels[1] && viewModels[2]);
+}
+
+// A dictation's start turns the pill and draws it before the call returns, without waiting
+// for the window's own update tick: the rest of the start runs behind it on the same thread.
+// An active pill is left as it is, and a pill not yet put on screen is not drawn.
+TEST(PillHUDControllerTest, ADictationsStartDrawsThePillBeforeTheRestOfTheStart)
+{
+    FakeClock clock;
+    PillHUDController hud(std::make_shared<FakeWorkspace>());
+    HudPill pill(hud, clock, {});
+    PillModel& model = hud.model();
+    PillWindow* const window = hud.panel();
+    ASSERT_TRUE(window);
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
+
+    model.setState(PillState::idleDot());
+    hud.dictationStarting();
+    EXPECT_EQ(model.kind(), PillState::Kind::idleDot) << "not yet on screen";
+
+    hud.orderFront();
+    ASSERT_TRUE(test::spinUntil([&] { return window->isExposed(); }, 3000));
+    const struct
+    {
+        const char* from;
+        PillState state;
+        std::optional<PillAction> action;
+        bool turns;
+    } cases[] = {
+        { "rest", PillState::idleDot(), std::nullopt, true },
+        { "a result", PillState::success(3), std::nullopt, true },
+        { "an error with its action", PillState::error(QStringLiteral("Offline")),
+            PillAction::microphoneSettings, true },
+        { "processing", PillState::processing(), std::nullopt, false },
+        { "hands-free", PillState::listening(true), std::nullopt, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        pill.show(DictationPill::State::idleDot, {}, std::nullopt);
+        model.setAction(c.action);
+        model.setState(c.state);
+        test::spinUntil([] { return false; }, 400);
+        frames = 0;
+        hud.dictationStarting();
+        if (c.turns) {
+            EXPECT_EQ(model.state(), PillState::listening(false));
+            EXPECT_FALSE(model.action().has_value());
+            EXPECT_GE(frames, 1) << "drawn within the call";
+        } else {
+            EXPECT_EQ(model.state(), c.state);
+            EXPECT_EQ(frames, 0);
+        }
+    }
 }
 
 // A native Wayland target's window shows in no window list, and Xwayland's idea of the
