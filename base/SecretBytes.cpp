@@ -42,6 +42,23 @@ SecretBytes SecretBytes::fromUtf16(QStringView text)
     return secret;
 }
 
+SecretBytes SecretBytes::joined(std::initializer_list<QByteArrayView> parts)
+{
+    qsizetype size = 0;
+    for (const QByteArrayView part : parts)
+        size += part.size();
+    SecretBytes secret;
+    secret.allocate(size);
+    char* at = secret.m_data;
+    for (const QByteArrayView part : parts) {
+        if (part.isEmpty())
+            continue;
+        std::memcpy(at, part.data(), std::size_t(part.size()));
+        at += part.size();
+    }
+    return secret;
+}
+
 SecretBytes::SecretBytes(SecretBytes&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr))
     , m_size(std::exchange(other.m_size, 0))

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <cstddef>
+#include <initializer_list>
 
 namespace lumavert {
 
@@ -22,6 +23,9 @@ public:
     explicit SecretBytes(QByteArrayView bytes);
     // The UTF-8 of `text`, encoded straight into the holder's pages.
     static SecretBytes fromUtf16(QStringView text);
+    // The parts one after another in one holder, for a text made around a secret (a request's
+    // head) that no growing buffer may leave a stale copy of.
+    static SecretBytes joined(std::initializer_list<QByteArrayView> parts);
 
     SecretBytes(SecretBytes&& other) noexcept;
     SecretBytes& operator=(SecretBytes&& other) noexcept;

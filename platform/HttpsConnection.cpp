@@ -19,7 +19,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,57 +41,6 @@ constexpr qsizetype kMaxHead = 64 * 1024;
 // Servers close idle connections after a minute or more; one older than this is not tried.
 constexpr auto kIdleKept = std::chrono::seconds(45);
 constexpr std::size_t kIdlePerPlace = 4;
-
-// Room for a request head that holds a secret: pages of its own, kept out of dumps and swap,
-// wiped when let go. Sized once, never grown, so no stale copy is left by a reallocation.
-class WipedBuffer
-{
-public:
-    explicit WipedBuffer(std::size_t size)
-    {
-        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-        m_mapped = (size + page - 1) / page * page;
-        void* pages
-            = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pages == MAP_FAILED) {
-            m_mapped = 0;
-            return;
-        }
-        madvise(pages, m_mapped, MADV_DONTDUMP);
-        mlock(pages, m_mapped);
-        m_data = static_cast<char*>(pages);
-    }
-    ~WipedBuffer() { release(); }
-    WipedBuffer(const WipedBuffer&) = delete;
-    WipedBuffer& operator=(const WipedBuffer&) = delete;
-
-    bool isValid() const { return m_data != nullptr; }
-    void append(QByteArrayView bytes)
-    {
-        if (!m_data || m_size + std::size_t(bytes.size()) > m_mapped)
-            return;
-        std::memcpy(m_data + m_size, bytes.data(), std::size_t(bytes.size()));
-        m_size += std::size_t(bytes.size());
-    }
-    const char* data() const { return m_data; }
-    std::size_t size() const { return m_size; }
-    void release()
-    {
-        if (!m_data)
-            return;
-        OPENSSL_cleanse(m_data, m_mapped);
-        munlock(m_data, m_mapped);
-        munmap(m_data, m_mapped);
-        m_data = nullptr;
-        m_size = 0;
-        m_mapped = 0;
-    }
-
-private:
-    char* m_data = nullptr;
-    std::size_t m_size = 0;
-    std::size_t m_mapped = 0;
-};
 
 bool isLoopback(const sockaddr* address)
 {
@@ -664,22 +612,13 @@ HttpsAnswer HttpsConnection::Shared::run(
         }
         Error error = Error::NoError;
         {
-            WipedBuffer head(std::size_t(plain.size() + request.secretHeader.size()
-                + (withSecret ? request.secret->size() : 0) + 8));
-            if (!head.isValid()) {
-                answer.error = Error::UnknownNetworkError;
-                return answer;
-            }
-            head.append(plain);
-            if (withSecret) {
-                head.append(request.secretHeader);
-                head.append(": ");
-                head.append(request.secret->view());
-                head.append("\r\n");
-            }
-            head.append("\r\n");
-            const bool written = writeAll(*connection, head.data(), head.size(), waiter, error);
-            head.release();
+            // Made whole before it is written: a buffer grown as it fills leaves stale copies.
+            SecretBytes head = withSecret ? SecretBytes::joined({ plain, request.secretHeader, ": ",
+                                   request.secret->view(), "\r\n", "\r\n" })
+                                          : SecretBytes::joined({ plain, "\r\n" });
+            const bool written = writeAll(
+                *connection, head.view().data(), std::size_t(head.size()), waiter, error);
+            head.clear();
             if (written && !request.body.isEmpty())
                 writeAll(*connection, request.body.constData(), std::size_t(request.body.size()),
                     waiter, error);

@@ -163,5 +163,17 @@ TEST(SecretBytesTest, TextAndTrimming)
     EXPECT_FALSE(SecretBytes(QByteArrayView("\xff\xfe", 2)).isValidUtf8());
 }
 
+TEST(SecretBytesTest, JoinedPartsFollowEachOtherInPagesOfTheirOwn)
+{
+    const SecretBytes key = canary();
+    const SecretBytes head
+        = SecretBytes::joined({ "GET / HTTP/1.1\r\n", {}, "x-key: ", key.view(), "\r\n\r\n" });
+    EXPECT_TRUE(head == "GET / HTTP/1.1\r\nx-key: " + key.toByteArray() + "\r\n\r\n");
+    const auto mapping = test::mappingOf(head.pages());
+    ASSERT_TRUE(mapping);
+    EXPECT_FALSE(mapping->dumped());
+    EXPECT_EQ(SecretBytes::joined({ {}, "" }).pages(), nullptr);
+}
+
 } // namespace
 } // namespace lumavert
