@@ -43,10 +43,26 @@ public:
 
     bool ready() const { return m_ready; }
     QString address() const { return m_address; }
-    bool turn(bool online)
+    ::testing::AssertionResult turn(bool online)
     {
         m_manager.write(online ? "online\n" : "offline\n");
-        return m_manager.waitForReadyRead(5000) && m_manager.readLine().startsWith("state");
+        bool said = false;
+        QByteArray heard;
+        spinUntil(
+            [&] {
+                while (!said && m_manager.canReadLine()) {
+                    const QByteArray line = m_manager.readLine();
+                    heard += line;
+                    said = line.startsWith("state");
+                }
+                return said;
+            },
+            15000);
+        if (said)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "the stand-in network manager did not turn; it said \"" << heard.toStdString()
+            << "\" and " << m_manager.readAllStandardError().toStdString();
     }
 
 private:
