@@ -1,11 +1,15 @@
 #include "platform/HttpsConnection.h"
 
+#include "base/HandOver.h"
 #include "base/Log.h"
 
+#include <QAbstractEventDispatcher>
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
+#include <QPointer>
 #include <QPromise>
+#include <QThread>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -832,6 +836,9 @@ std::shared_ptr<HttpsExchange> HttpsConnection::send(HttpsRequest request)
 {
     QPromise<HttpsAnswer> promise;
     promise.start();
+    // The answer is handed back on the caller's event loop, as runInPool does, so the value and
+    // the promise are let go where the awaiting side reads them.
+    QPointer<QObject> loop = QAbstractEventDispatcher::instance(QThread::currentThread());
     QFuture<HttpsAnswer> future = promise.future();
     HttpsAnswer refused;
     const std::optional<Place> place = placeOf(request.url, refused);
@@ -853,7 +860,7 @@ std::shared_ptr<HttpsExchange> HttpsConnection::send(HttpsRequest request)
     }
     const Waiter waiter { abortFd, int(std::clamp(request.idleSeconds, 0.001, 600.0) * 1000) };
     std::thread([shared = m_shared, place = *place, request = std::move(request), waiter,
-                    promise = std::move(promise), exchange]() mutable {
+                    promise = std::move(promise), exchange, loop]() mutable {
         // OpenSSL writes to the socket with write(): a peer gone would raise SIGPIPE, which
         // blocked here stays with this thread and ends with it.
         sigset_t pipe;
@@ -868,12 +875,27 @@ std::shared_ptr<HttpsExchange> HttpsConnection::send(HttpsRequest request)
         if (answer.error != Error::NoError && waiter.aborted())
             answer.error = Error::OperationCanceledError;
         exchange->forget();
-        promise.addResult(std::move(answer));
-        promise.finish();
-        std::lock_guard lock(shared->mutex);
-        std::erase(shared->running, waiter.abortFd);
-        ::close(waiter.abortFd);
-        shared->allEnded.notify_all();
+        if (loop) {
+            postTo(
+                loop.data(), [promise = std::move(promise), answer = std::move(answer)]() mutable {
+                    QPromise<HttpsAnswer> done(std::move(promise));
+                    done.addResult(std::move(answer));
+                    done.finish();
+                });
+        } else {
+            promise.addResult(std::move(answer));
+            promise.finish();
+        }
+        {
+            std::lock_guard lock(shared->mutex);
+            std::erase(shared->running, waiter.abortFd);
+            ::close(waiter.abortFd);
+            shared->allEnded.notify_all();
+        }
+        // The caller's loop lets go of what both threads held, after the caller's own use of
+        // it, rather than this thread perhaps last.
+        if (loop)
+            postTo(loop.data(), [shared = std::move(shared), exchange = std::move(exchange)] {});
     }).detach();
     return exchange;
 }

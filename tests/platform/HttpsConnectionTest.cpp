@@ -194,7 +194,8 @@ TEST(HttpsConnection, AbortingOrLettingGoEndsARequestThatWaits)
     const QFuture<HttpsAnswer> waiting = connection->send(get(server.url()))->answer();
     ASSERT_TRUE(spinUntil([&] { return server.received().count("GET / ") == 3; }, -1));
     connection.reset();
-    ASSERT_TRUE(waiting.isFinished());
+    // The answer comes back on this thread's loop.
+    ASSERT_TRUE(spinUntil([&] { return waiting.isFinished(); }, 5000));
     EXPECT_EQ(waiting.result().error, QNetworkReply::OperationCanceledError);
 }
 
