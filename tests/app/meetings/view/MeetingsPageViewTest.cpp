@@ -813,7 +813,9 @@ TEST_F(MeetingsPageViewTest, TheTodayCardsClockRunsOnlyWhileItsWindowIsOnScreen)
     QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Meetings\n"
                               "TodayCard { width: 640; today: todayModel }\n");
     ASSERT_TRUE(root);
-    test::expectClockRunsOnlyOnScreen(h.window(), *root, QStringLiteral("todayClock"));
+    // The card's clock is its model's wait for the next change, which the view switches.
+    today.setObjectName(QStringLiteral("todayClock"));
+    test::expectClockRunsOnlyOnScreen(h.window(), today, QStringLiteral("todayClock"));
     expectNoWarnings();
 }
 
