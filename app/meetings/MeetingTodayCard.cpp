@@ -35,6 +35,26 @@ MeetingTodayCard::MeetingTodayCard(Services services, QObject* parent)
     update();
 }
 
+MeetingTodayCard::~MeetingTodayCard()
+{
+    *m_alive = false;
+    m_wait.cancel();
+}
+
+void MeetingTodayCard::setOnScreen(bool onScreen)
+{
+    if (onScreen == m_onScreen)
+        return;
+    m_onScreen = onScreen;
+    emit onScreenChanged();
+    if (onScreen) {
+        refresh();
+    } else {
+        m_wait.cancel();
+        m_nextReading = {};
+    }
+}
+
 QString MeetingTodayCard::message() const
 {
     if (m_state == QLatin1String("off"))
@@ -107,16 +127,30 @@ void MeetingTodayCard::update()
         break;
     }
     QVariantList rows;
+    const QDateTime now = m_services.clock->now();
+    QDateTime next = now.addSecs(longestWait);
+    const auto sooner = [&](const QDateTime& at) {
+        if (at > now && at < next)
+            next = at;
+    };
     if (state == QLatin1String("on")) {
-        const QDateTime now = m_services.clock->now();
         const QDate today = now.toTimeZone(m_services.zone).date();
         // The next day's start, not a fixed 24 hours: a day with a clock change is 23 or 25
         // hours long.
         const QDateTime end = today.addDays(1).startOfDay(m_services.zone);
+        sooner(end);
         const QLocale locale;
         for (const CalendarMatch::Event& event :
             m_services.calendar->events(now.addSecs(-lookBack), end)) {
-            if (event.isAllDay || !(event.end > now))
+            if (event.isAllDay)
+                continue;
+            // The moments this event changes the rows: its offer, its end, and its leaving
+            // the hour looked back over.
+            sooner(event.start.addSecs(-takeNotesLead));
+            sooner(event.end);
+            if (event.end > event.start.addSecs(lookBack))
+                sooner(event.start.addSecs(lookBack));
+            if (!(event.end > now))
                 continue;
             if (rows.size() == maxEvents)
                 break;
@@ -131,11 +165,33 @@ void MeetingTodayCard::update()
             });
         }
     }
+    if (m_onScreen)
+        waitUntil(next);
     if (state == m_state && rows == m_events)
         return;
     m_state = state;
     m_events = rows;
     emit changed();
+}
+
+void MeetingTodayCard::waitUntil(const QDateTime& at)
+{
+    if (at == m_nextReading)
+        return;
+    m_wait.cancel();
+    m_wait = CancelToken();
+    m_nextReading = at;
+    const auto wait
+        = std::chrono::milliseconds(std::max<qint64>(1, m_services.clock->now().msecsTo(at)));
+    [](MeetingTodayCard* card, Clock& clock, std::chrono::milliseconds duration, CancelToken token,
+        std::shared_ptr<bool> alive) -> QCoro::Task<> {
+        const bool slept = co_await clock.sleep(duration, token);
+        if (!slept || token.isCancelled() || !*alive)
+            co_return;
+        // A wake a little early finds nothing changed and waits the rest.
+        card->m_nextReading = {};
+        card->refresh();
+    }(this, *m_services.clock, wait, m_wait, m_alive);
 }
 
 } // namespace lumavert

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/CancelToken.h"
+
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTimeZone>
@@ -26,6 +29,10 @@ class MeetingTodayCard final : public QObject
     Q_PROPERTY(QString button READ button NOTIFY changed)
     // Each row: "time", "title", "takeNotes" (bool).
     Q_PROPERTY(QVariantList events READ events NOTIFY changed)
+    // Set by the view: only a card on screen follows the clock.
+    Q_PROPERTY(bool onScreen READ isOnScreen WRITE setOnScreen NOTIFY onScreenChanged)
+    // Whether it waits for the next moment its rows change.
+    Q_PROPERTY(bool running READ isRunning NOTIFY onScreenChanged)
 
 public:
     static constexpr int maxEvents = 5;
@@ -33,6 +40,9 @@ public:
     static constexpr qint64 takeNotesLead = 300;
     // How far back an event may have started and still be running.
     static constexpr qint64 lookBack = 3600;
+    // The longest it waits between readings while on screen, for what no moment announces (a
+    // suspended machine, an access changed elsewhere).
+    static constexpr qint64 longestWait = 900;
 
     struct Services
     {
@@ -45,11 +55,19 @@ public:
     };
 
     explicit MeetingTodayCard(Services services, QObject* parent = nullptr);
+    ~MeetingTodayCard() override;
 
     QString state() const { return m_state; }
     QString message() const;
     QString button() const;
     QVariantList events() const { return m_events; }
+    bool isOnScreen() const { return m_onScreen; }
+    // Coming on screen brings the rows up to date, then wakes only when one of them changes
+    // with the clock: an offer of taking notes appears, an event ends, the day ends.
+    void setOnScreen(bool onScreen);
+    bool isRunning() const { return m_nextReading.isValid(); }
+    // When the clock alone next changes the rows (or the longest wait ends); for tests.
+    QDateTime nextReading() const { return m_nextReading; }
 
     // Whether a meeting records: while one does no row offers taking notes.
     void setRecording(bool recording);
@@ -60,14 +78,20 @@ public:
 
 signals:
     void changed();
+    void onScreenChanged();
 
 private:
     void update();
+    void waitUntil(const QDateTime& at);
 
     Services m_services;
     bool m_recording = false;
     QString m_state;
     QVariantList m_events;
+    bool m_onScreen = false;
+    QDateTime m_nextReading;
+    CancelToken m_wait;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace lumavert

@@ -50,6 +50,36 @@ bool hasLine(QByteArrayView words, QByteArrayView word)
     return false;
 }
 
+// `text` lower-cased line by line: a line of ASCII alone by its letters, any other through
+// Unicode's rules, which cost ten times as much and which few lines of a word list need.
+QByteArray lowered(const QByteArray& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line(text.constData() + start, end - start);
+        const bool ascii
+            = std::all_of(line.begin(), line.end(), [](char c) { return uchar(c) < 0x80; });
+        if (ascii) {
+            const qsizetype at = out.size();
+            out += line;
+            for (char* c = out.data() + at; c != out.data() + out.size(); ++c) {
+                if (*c >= 'A' && *c <= 'Z')
+                    *c = char(*c - 'A' + 'a');
+            }
+        } else {
+            out += QString::fromUtf8(line).toLower().toUtf8();
+        }
+        if (end < text.size())
+            out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 } // namespace
 
 OrdinaryWords::OrdinaryWords(QStringList paths, QString cacheFolder)
@@ -103,39 +133,55 @@ QByteArray OrdinaryWords::sourceKey() const
 
 QByteArray OrdinaryWords::sortedWords() const
 {
-    // Lower-cased as whole texts; the pieces are one run of bytes and a table of where each word
-    // sits, so nothing of it is left behind in small blocks of the heap.
+    // The pieces are one run of bytes and a table of where each word sits, so nothing of it is
+    // left behind in small blocks of the heap.
     QByteArray text;
     for (const QString& path : m_paths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        text += QString::fromUtf8(file.readAll()).toLower().toUtf8();
+        text += lowered(file.readAll());
         text += '\n';
     }
-    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    // Each word's first eight bytes as a number in byte order: most comparisons end there,
+    // without reaching into the text at a far place.
+    struct Span
+    {
+        quint64 head = 0;
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    std::vector<Span> spans;
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = text.indexOf('\n', start);
         if (end < 0)
             end = text.size();
-        if (end > start)
-            spans.emplace_back(start, end - start);
+        if (end > start) {
+            Span span { 0, start, end - start };
+            for (qsizetype i = 0; i < 8; ++i)
+                span.head = (span.head << 8)
+                    | (i < span.length ? quint64(uchar(text.at(start + i))) : quint64(0));
+            spans.push_back(span);
+        }
         start = end + 1;
     }
-    const auto view = [&](const std::pair<qsizetype, qsizetype>& span) {
-        return QByteArrayView(text.constData() + span.first, span.second);
+    const auto view = [&](const Span& span) {
+        return QByteArrayView(text.constData() + span.start, span.length);
     };
-    std::sort(spans.begin(), spans.end(),
-        [&](const auto& a, const auto& b) { return view(a).compare(view(b)) < 0; });
+    std::sort(spans.begin(), spans.end(), [&](const Span& a, const Span& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        return view(a).compare(view(b)) < 0;
+    });
     spans.erase(std::unique(spans.begin(), spans.end(),
-                    [&](const auto& a, const auto& b) { return view(a) == view(b); }),
+                    [&](const Span& a, const Span& b) { return view(a) == view(b); }),
         spans.end());
     QByteArray words;
     qsizetype length = 0;
-    for (const auto& span : spans)
-        length += span.second + 1;
+    for (const Span& span : spans)
+        length += span.length + 1;
     words.reserve(length);
-    for (const auto& span : spans) {
+    for (const Span& span : spans) {
         words += view(span);
         words += '\n';
     }

@@ -29,9 +29,10 @@ Rectangle {
     border.width: field.activeFocus ? 1.5 : 0.5
     border.color: field.activeFocus ? Tokens.primary : Tokens.hairline
 
-    Timer {
+    // A clock of its own rather than QML's Timer, which rides the animation clock and costs
+    // a turn more wake-ups than its one step.
+    GlanceClock {
         interval: 4000
-        repeat: true
         objectName: "hintTurn"
         // Only where the user can see it: not minimized, not behind another application.
         running: pill.visible && pill.Window.active && field.text === "" && !field.activeFocus

@@ -19,16 +19,16 @@ CardBackground {
     readonly property bool onScreen: visible && Window.visibility !== Window.Hidden
         && Window.visibility !== Window.Minimized
 
-    // The "Take notes" offers move with the clock, not only with the calendar; off screen they
-    // are brought up to date when the card shows again.
-    Timer {
-        objectName: "todayClock"
-        interval: 30000
-        repeat: true
-        running: card.onScreen
-        onTriggered: card.today.refresh()
+    // The "Take notes" offers move with the clock, not only with the calendar: the card wakes
+    // at the moments its rows change, and only while on screen; off screen they are brought up
+    // to date when it shows again.
+    Binding {
+        target: card.today
+        property: "onScreen"
+        value: card.onScreen
+        when: !!card.today
     }
-    onOnScreenChanged: if (onScreen && today) today.refresh()
+    Component.onDestruction: if (today) today.onScreen = false
 
     Column {
         width: parent.width

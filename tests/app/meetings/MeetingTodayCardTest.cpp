@@ -8,6 +8,7 @@
 #include "platform/fake/FakeSystemSettingsPanes.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QVariantMap>
 
@@ -154,6 +155,60 @@ TEST_F(MeetingTodayCardTest, TodayEndsAtTheNextDaysStartOnDaysTheClocksChange)
         ASSERT_FALSE(source->reads.empty());
         EXPECT_EQ(source->reads.back().second, c.day.addDays(1).startOfDay(berlin)) << c.name;
     }
+}
+
+// On screen the card sleeps until the next moment a row changes (an offer, an end, the
+// longest wait) rather than on a fixed beat; a calendar change moves that moment, and off
+// screen nothing waits.
+TEST_F(MeetingTodayCardTest, OnScreenTheCardWakesOnlyWhereItsRowsChange)
+{
+    const QDate day(2026, 3, 2);
+    source->stored = {
+        event("running", "Planning", local(day, QTime(15, 0)), 50),
+        event("review", "Review", local(day, QTime(15, 44))),
+    };
+    card().setOnScreen(true);
+    EXPECT_EQ(card().nextReading(), local(day, QTime(15, 39)));
+    // Called in later: its offer comes first.
+    source->setEvents({ source->stored[0], event("call", "Call", local(day, QTime(15, 36)), 5),
+        source->stored[1] });
+    struct Reading
+    {
+        QTime at;
+        QStringList rows;
+        QTime next;
+    };
+    const Reading readings[] = {
+        { QTime(15, 31), { "15:00 Planning +", "15:36 Call +", "15:44 Review" }, QTime(15, 39) },
+        { QTime(15, 39), { "15:00 Planning +", "15:36 Call +", "15:44 Review +" }, QTime(15, 41) },
+        { QTime(15, 41), { "15:00 Planning +", "15:44 Review +" }, QTime(15, 50) },
+        { QTime(15, 50), { "15:44 Review +" }, QTime(16, 5) },
+        { QTime(16, 5), { "15:44 Review +" }, QTime(16, 14) },
+        { QTime(16, 14), {}, QTime(16, 29) },
+    };
+    for (const Reading& reading : readings) {
+        ASSERT_TRUE(clock.advanceToNextSleeper()) << reading.at.toString().toStdString();
+        EXPECT_EQ(clock.now(), local(day, reading.at));
+        EXPECT_EQ(rows(), reading.rows) << reading.at.toString().toStdString();
+        EXPECT_EQ(card().nextReading(), local(day, reading.next))
+            << reading.at.toString().toStdString();
+        EXPECT_EQ(clock.pendingSleepers(), 1) << reading.at.toString().toStdString();
+    }
+
+    card().setOnScreen(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+    EXPECT_FALSE(card().isRunning());
+    // Back on screen the rows are read at once, as the day moved on meanwhile.
+    clock.setWallTime(local(day, QTime(23, 50)));
+    source->stored.push_back(event("late", "Late call", local(day, QTime(23, 52)), 5));
+    card().setOnScreen(true);
+    EXPECT_EQ(rows(), QStringList { "23:52 Late call +" });
+    EXPECT_EQ(card().nextReading(), local(day, QTime(23, 57)));
+    ASSERT_TRUE(clock.advanceToNextSleeper());
+    EXPECT_TRUE(rows().isEmpty());
+    // The day's end is a moment of its own: tomorrow's rows start there.
+    EXPECT_EQ(card().nextReading(), local(day.addDays(1), QTime(0, 0)));
 }
 
 TEST_F(MeetingTodayCardTest, TheLineSaysWhatItTakesToSeeTheCalendar)

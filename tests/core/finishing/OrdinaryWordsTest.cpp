@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace lumavert;
 
 namespace {
@@ -155,6 +158,46 @@ TEST(OrdinaryWords, AnswersTheSameWhateverTheCacheFileHolds)
         for (const auto& [word, known] : answers)
             EXPECT_EQ(words.contains(QString::fromUtf8(word)), known) << c.name << ": " << word;
     }
+}
+
+// The cache is searched by halving, so it must hold every word of the lists once, lower-cased,
+// in exact byte order: words alike in their first eight bytes, upper-case letters outside ASCII,
+// bytes that are no UTF-8 and lines of one letter among them.
+TEST(OrdinaryWords, TheCacheHoldsEachLowerCasedWordOnceInByteOrder)
+{
+    QTemporaryDir dir;
+    const QByteArray lists[] = {
+        "abbreviation\nAbbreviated\nabbreviate\nabbreviations\nabbreviatE\nB\nb\na\n",
+        "\xc3\x89"
+        "b\xc3\xa8ne\n\xc3\xa9"
+        "b\xc3\xa8ne\n\xce\xa3\xce\xbf\xcf\x86\xce\xaf\xce\xb1\nZ\xff"
+        "z\n"
+        "supercalifragilistic\nsupercalifragilisti\nSUPERCALIFRAGILISTIC\n\n\nzebra",
+    };
+    QStringList paths;
+    QByteArray all;
+    for (const QByteArray& list : lists) {
+        paths << writeList(dir, QStringLiteral("list%1").arg(paths.size()), list);
+        all += list + '\n';
+    }
+    std::vector<QByteArray> expected;
+    for (const QByteArray& line : QString::fromUtf8(all).toLower().toUtf8().split('\n')) {
+        if (!line.isEmpty())
+            expected.push_back(line);
+    }
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+
+    OrdinaryWords words(paths, dir.filePath(QStringLiteral("cache")));
+    words.load();
+    QFile cache(words.cacheFile());
+    ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+    cache.readLine();
+    QList<QByteArray> stored = cache.readAll().split('\n');
+    ASSERT_EQ(stored.takeLast(), QByteArray());
+    EXPECT_EQ(std::vector<QByteArray>(stored.begin(), stored.end()), expected);
+    for (const QByteArray& word : expected)
+        EXPECT_TRUE(words.contains(QString::fromUtf8(word))) << word.toStdString();
 }
 
 TEST(CommonWords, ShippedListIsFoundAndLowerCased)

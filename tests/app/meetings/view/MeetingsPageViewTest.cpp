@@ -5,6 +5,7 @@
 #include "app/meetings/qml/MeetingsModule.h"
 #include "app/news/MeetingControlling.h"
 #include "app/ui/AppearanceMode.h"
+#include "app/ui/GlanceClock.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeCalendarSource.h"
 #include "platform/fake/FakeClock.h"
@@ -812,7 +813,53 @@ TEST_F(MeetingsPageViewTest, TheTodayCardsClockRunsOnlyWhileItsWindowIsOnScreen)
     QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Meetings\n"
                               "TodayCard { width: 640; today: todayModel }\n");
     ASSERT_TRUE(root);
-    test::expectClockRunsOnlyOnScreen(h.window(), *root, QStringLiteral("todayClock"));
+    // The card's clock is its model's wait for the next change, which the view switches.
+    today.setObjectName(QStringLiteral("todayClock"));
+    test::expectClockRunsOnlyOnScreen(h.window(), today, QStringLiteral("todayClock"));
+    expectNoWarnings();
+}
+
+// The hint turns on a clock that wakes only for its step (not the animation clock's), every
+// hint in order, and stands still while the field is used.
+TEST_F(MeetingsPageViewTest, TheAskPillsHintTurnsOnItsOwnClockInOrderAndRestsWhileTheFieldIsUsed)
+{
+    auto h = harness();
+    QQuickItem* root
+        = h.load("import QtQuick\nimport Lumavert.Meetings\n"
+                 "MeetingsAskPill { width: 600; hints: [\"A…\", \"B\", \"C\", \"D\"] }\n");
+    ASSERT_TRUE(root);
+    h.window().requestActivate();
+    QQuickItem* placeholder = h.find(QStringLiteral("askPlaceholder"));
+    QQuickItem* field = h.find(QStringLiteral("askField"));
+    ASSERT_TRUE(placeholder && field);
+    const auto shownHint = [&] { return placeholder->property("text").toString(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.window().isActive(); }, 2000));
+    EXPECT_EQ(shownHint(), QStringLiteral("A…"));
+    for (const char* next : { "B", "C", "D", "A…", "B" }) {
+        ASSERT_TRUE(GlanceClock::stepBeat(4000)) << next;
+        EXPECT_EQ(shownHint(), QString::fromUtf8(next));
+    }
+    struct Use
+    {
+        const char* what;
+        std::function<void()> apply;
+        QString shown;
+    };
+    const Use uses[] = {
+        { "focused", [&] { field->forceActiveFocus(); }, QStringLiteral("A…") },
+        { "typed in", [&] { field->setProperty("text", QStringLiteral("who")); },
+            QStringLiteral("A…") },
+    };
+    for (const Use& use : uses) {
+        use.apply();
+        EXPECT_FALSE(GlanceClock::stepBeat(4000)) << use.what;
+        EXPECT_EQ(shownHint(), use.shown) << use.what;
+    }
+    field->setProperty("text", QString());
+    field->setFocus(false);
+    root->forceActiveFocus();
+    ASSERT_TRUE(GlanceClock::stepBeat(4000));
+    EXPECT_EQ(shownHint(), QStringLiteral("C"));
     expectNoWarnings();
 }
 
