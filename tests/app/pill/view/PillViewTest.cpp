@@ -1150,8 +1150,9 @@ TEST(PillHUDControllerTest, AnEntranceShowsOnlyTheListeningLookFromItsFirstFrame
         QCoreApplication::processEvents();
     };
     const auto settle = [&] {
+        QCoreApplication::processEvents();
         animations.step(1200);
-        test::spinUntil([] { return false; }, 50);
+        QCoreApplication::processEvents();
     };
 
     const struct
