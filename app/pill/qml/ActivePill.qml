@@ -42,6 +42,24 @@ Item {
         curve: activePill.stateCurve
         enterAtStart: true
         snapshotMode: activePill.snapshotMode
+        // Half seen from its first frame, which is what a key-down shows first where a
+        // compositor blends; it still rises, grows and fades the rest of the way.
+        fadeFrom: 0.5
+        onEntering: activePill.entered()
+    }
+    // The window is kept between dictations, so the pieces inside still show how the last one
+    // ended (its dots, its label, the landing's empty bar) and the look of the new state comes
+    // in the same turn, before or after the entrance begins. Until that turn ends, and while the
+    // pill is not on screen, the pieces are simply where the state puts them: no cross-fade
+    // shows the last dictation through the new one.
+    property bool entranceTurn: false
+    readonly property bool piecesInstant: entranceTurn || !activePresence.present
+    function entered() {
+        entranceTurn = true
+        Qt.callLater(activePill.entranceTurnEnded)
+    }
+    function entranceTurnEnded() {
+        entranceTurn = false
     }
 
     // Each move into an active state starts at its size, not from what the last state left (the
@@ -95,7 +113,7 @@ Item {
             width: implicitWidth
             height: implicitHeight
             opacity: activePill.look.landing ? 0 : 1
-            Behavior on opacity { NumberAnimation { duration: activePill.reduceMotion ? 150 : 80; easing.type: activePill.reduceMotion ? Easing.InOutQuad : Easing.OutQuad } }
+            Behavior on opacity { enabled: !activePill.piecesInstant; NumberAnimation { duration: activePill.reduceMotion ? 150 : 80; easing.type: activePill.reduceMotion ? Easing.InOutQuad : Easing.OutQuad } }
 
             Row {
                 id: compactRow
@@ -130,6 +148,7 @@ Item {
                             exit: "fade"
                             curve: activePill.stateCurve
                             snapshotMode: activePill.snapshotMode
+                            instant: activePill.piecesInstant
                         }
                     }
                     ThinkingDots {
@@ -145,6 +164,7 @@ Item {
                             exit: "fade"
                             curve: activePill.stateCurve
                             snapshotMode: activePill.snapshotMode
+                            instant: activePill.piecesInstant
                         }
                     }
                     AgentOrb {
@@ -168,6 +188,7 @@ Item {
                             growFrom: 0.6
                             curve: activePill.stateCurve
                             snapshotMode: activePill.snapshotMode
+                            instant: activePill.piecesInstant
                         }
                     }
                     ProgressRing {
@@ -185,6 +206,7 @@ Item {
                             exit: "fade"
                             curve: activePill.stateCurve
                             snapshotMode: activePill.snapshotMode
+                            instant: activePill.piecesInstant
                         }
                     }
                 }
@@ -205,6 +227,7 @@ Item {
                         exit: "fade"
                         curve: activePill.stateCurve
                         snapshotMode: activePill.snapshotMode
+                        instant: activePill.piecesInstant
                     }
                 }
             }
@@ -232,6 +255,7 @@ Item {
                             exit: "fade"
                             curve: activePill.stateCurve
                             snapshotMode: activePill.snapshotMode
+                            instant: activePill.piecesInstant
                         }
                     }
                     ThinkingDots {
@@ -247,6 +271,7 @@ Item {
                             exit: "fade"
                             curve: activePill.stateCurve
                             snapshotMode: activePill.snapshotMode
+                            instant: activePill.piecesInstant
                         }
                     }
                     AgentOrb {
@@ -265,6 +290,7 @@ Item {
                             exit: "fade"
                             curve: activePill.stateCurve
                             snapshotMode: activePill.snapshotMode
+                            instant: activePill.piecesInstant
                         }
                     }
                 }

@@ -24,6 +24,10 @@ Item {
     property bool enterAtStart: false
     // Stills show every piece where it ends.
     property bool snapshotMode: false
+    // While true the piece comes and goes at once, and one on its way is put where it ends.
+    property bool instant: false
+    // The opacity an entrance starts from, so that its first frame is seen already.
+    property real fadeFrom: 0
     // Where no compositor blends, a half-clear piece shows black around it (the window is cut
     // to the piece's whole size): pieces then come and go at once.
     property bool blends: !(Window.window && Window.window.composited === false)
@@ -36,14 +40,18 @@ Item {
 
     readonly property bool reduceMotion: Theme.reduceMotion
 
+    // At the start of each entrance, before its first frame.
+    signal entering()
+
     visible: false
     width: 0
     height: 0
 
     function enter() {
         exitAnimation.stop()
+        presence.entering()
         const kind = entrance
-        if (kind === "none" || snapshotMode || !blends) {
+        if (kind === "none" || snapshotMode || !blends || instant) {
             entranceAnimation.stop()
             presence.leaving = false
             presence.fade = 1; presence.grow = 1; presence.rise = 0
@@ -52,7 +60,7 @@ Item {
         const plain = reduceMotion || kind === "fade"
         // Coming back while leaving carries on from where the exit stood.
         if (!leaving) {
-            presence.fade = 0
+            presence.fade = fadeFrom
             presence.grow = plain ? 1 : (kind === "pop" ? 0.7 : (kind === "grow" ? growFrom : 0.88))
             presence.rise = plain || kind !== "pill" ? 0 : 14
         }
@@ -70,7 +78,7 @@ Item {
     function leave() {
         entranceAnimation.stop()
         const kind = exit
-        if (kind === "none" || snapshotMode || !blends) {
+        if (kind === "none" || snapshotMode || !blends || instant) {
             exitAnimation.stop()
             presence.leaving = false
             presence.fade = 0
@@ -98,6 +106,10 @@ Item {
         presence.fade = shown ? 1 : 0
         presence.grow = 1
         presence.rise = 0
+    }
+    onInstantChanged: {
+        if (instant && ready)
+            settle()
     }
     onShownChanged: {
         if (!ready)

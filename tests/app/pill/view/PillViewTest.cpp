@@ -12,6 +12,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeWindowShape.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "tests/app/pill/view/SteppedAnimations.h"
 #include "tests/app/ui/UiTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -1092,6 +1093,159 @@ TEST(PillHUDControllerTest, ADictationsStartDrawsThePillBeforeTheRestOfTheStart)
             EXPECT_EQ(model.state(), c.state);
             EXPECT_EQ(frames, 0);
         }
+    }
+}
+
+// The pill window is kept between dictations, so a new one's entrance starts from what the last
+// one left: each frame of it, the first one too, shows the listening pill and nothing of how the
+// last dictation ended (its thinking dots, its label, the landing bar). Its first frame is seen
+// already, where a compositor blends it.
+TEST(PillHUDControllerTest, AnEntranceShowsOnlyTheListeningLookFromItsFirstFrame)
+{
+    FakeClock clock;
+    PillHUDController hud(std::make_shared<FakeWorkspace>());
+    HudPill pill(hud, clock, {});
+    PillModel& model = hud.model();
+    hud.orderFront();
+    PillWindow* const window = hud.panel();
+    ASSERT_TRUE(window && test::spinUntil([&] { return window->isExposed(); }, 3000));
+    bool drawn = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { drawn = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return drawn; }, 3000));
+    // After the window's first frame: its render loop puts a driver of its own in place then.
+    SteppedAnimations animations;
+    auto* const content = window->findChild<PillContent*>();
+    ASSERT_TRUE(content && content->view());
+    QQuickItem* const view = content->view();
+    ASSERT_TRUE(view->findChild<QQuickItem*>(QStringLiteral("waveform")));
+    const auto seen = [&](const char* name) {
+        auto* item = view->findChild<QQuickItem*>(QString::fromLatin1(name));
+        if (!item || !item->isVisible())
+            return 0.0;
+        double opacity = 1;
+        for (QQuickItem* at = item; at; at = at->parentItem())
+            opacity *= at->opacity();
+        return opacity;
+    };
+    const char* const others[] = { "thinkingDots", "thinkingDotsSmall", "agentOrb", "agentOrbSmall",
+        "progressRing", "statusLabel", "landingBar", "transcriptRow" };
+    struct Frame
+    {
+        double pill = 0;
+        double waveform = 0;
+        std::vector<double> others;
+    };
+    std::vector<Frame> frames;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        Frame frame { seen("activePill"), seen("waveform"), {} };
+        for (const char* name : others)
+            frame.others.push_back(seen(name));
+        frames.push_back(frame);
+    });
+    // Animations started meanwhile join the clock only once the loop has turned.
+    const auto draw = [&] {
+        window->update();
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window, &request);
+        QCoreApplication::processEvents();
+    };
+    const auto settle = [&] {
+        QCoreApplication::processEvents();
+        animations.step(1200);
+        QCoreApplication::processEvents();
+    };
+
+    const struct
+    {
+        const char* ended;
+        std::function<void()> run;
+    } cases[] = {
+        { "inserted",
+            [&] {
+                pill.show(DictationPill::State::recording, {}, std::nullopt);
+                pill.show(DictationPill::State::working, {}, std::nullopt);
+                settle();
+                model.setState(PillState::success(3));
+                settle();
+                model.setState(PillState::idleDot());
+            } },
+        { "inserted with its words on show, slowly",
+            [&] {
+                pill.show(DictationPill::State::handsFree, {}, std::nullopt);
+                model.setPartial(QStringLiteral("Every word of this"));
+                pill.show(DictationPill::State::working, {}, std::nullopt);
+                model.setSlow(true);
+                settle();
+                model.setSlow(false);
+                model.setPartial({});
+                model.setState(PillState::success(4));
+                settle();
+                model.setState(PillState::idleDot());
+            } },
+        { "cancelled",
+            [&] {
+                pill.show(DictationPill::State::recording, {}, std::nullopt);
+                settle();
+                model.setState(PillState::landing());
+                settle();
+                model.setState(PillState::idleDot());
+            } },
+        { "an answered question",
+            [&] {
+                pill.show(DictationPill::State::recording, {}, std::nullopt);
+                model.setAgent(true);
+                pill.show(DictationPill::State::working, {}, std::nullopt);
+                settle();
+                model.agentFinished();
+                model.setState(PillState::notice(QStringLiteral("Answer ready")));
+                settle();
+                model.setState(PillState::idleDot());
+            } },
+        { "an error, then no resting pill",
+            [&] {
+                pill.show(DictationPill::State::recording, {}, std::nullopt);
+                pill.show(DictationPill::State::working, {}, std::nullopt);
+                settle();
+                model.setState(PillState::error(QStringLiteral("Request timed out")));
+                settle();
+                model.setState(PillState::hidden());
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ended);
+        c.run();
+        settle();
+        frames.clear();
+        hud.dictationStarting();
+        ASSERT_EQ(model.state(), PillState::listening(false));
+        // A window hidden at rest draws once it is on screen again.
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                if (frames.empty() && window->isExposed())
+                    draw();
+                return !frames.empty();
+            },
+            3000));
+        QCoreApplication::processEvents();
+        for (int frame = 0; frame < 20; ++frame) {
+            animations.step(SteppedAnimations::frame);
+            draw();
+        }
+        ASSERT_GE(frames.size(), 20U);
+        EXPECT_GE(frames.front().pill, 0.3) << "the first frame is seen";
+        for (std::size_t at = 0; at < frames.size(); ++at) {
+            SCOPED_TRACE(at);
+            const Frame& frame = frames[at];
+            EXPECT_GT(frame.pill, 0);
+            if (frame.pill == 0)
+                continue;
+            EXPECT_NEAR(frame.waveform / frame.pill, 1, 1e-6) << "the waveform enters with it";
+            for (std::size_t piece = 0; piece < std::size(others); ++piece)
+                EXPECT_EQ(frame.others[piece], 0) << others[piece];
+        }
+        // Each case starts from a pill at rest.
+        model.setState(PillState::idleDot());
+        settle();
     }
 }
 
