@@ -9,8 +9,8 @@
 // argument is the number of rounds (20). Under a display, also the first pixels by XDamage and,
 // in the same run, the floor of a bare window of the panel's kind (made anew, shown again). As in
 // the application every panel's view loads in one engine shared by the panels, and the panel is
-// prepared ahead of its first opening: its view compiled, the window and view made hidden and
-// drawn once off screen (each printed apart, with the memory it keeps);
+// prepared ahead of its first opening: its view compiled, the window and view made hidden (each
+// printed apart, with the memory it keeps);
 // LUMAVERT_BENCH_UNPREPARED=1 only compiles ahead, LUMAVERT_BENCH_UNCOMPILED=1 leaves it all to
 // the first opening. The first line says which.
 
@@ -288,7 +288,7 @@ int main(int argc, char** argv)
             compiling.ms.front(), bench::percentile(compiling.ms, 0.5), compiling.residentBefore,
             compiling.residentAfter, compiling.residentAfter - compiling.residentBefore);
     if (!compiling.preparedMs.empty())
-        printf("panel prepared ahead (made hidden, drawn off screen): process's first %.2f ms, "
+        printf("panel prepared ahead (made hidden): process's first %.2f ms, "
                "later p50 %.2f ms | resident %.1f MiB after the first: %.1f MiB more than "
                "compiled\n",
             compiling.preparedMs.front(), bench::percentile(compiling.preparedMs, 0.5),

@@ -101,7 +101,10 @@ void VoiceMessagePanelController::prepare()
     if (m_window || !makePanel())
         return;
     place();
-    HiddenPanel::prepare(*m_window);
+    // Not drawn ahead: the first batch's height differs from this one, so its first frame
+    // repaints the card's glass and rim anyway, and a frame drawn now would only hold their
+    // pictures (~4 MiB) early.
+    m_window->create();
 }
 
 double VoiceMessagePanelController::margin() const

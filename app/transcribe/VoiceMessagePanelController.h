@@ -59,8 +59,8 @@ public:
     void useEngine(PanelEngine* engine) { m_engine = engine; }
     // Compiles the view and keeps it, so that the first showing only makes it: at a quiet moment.
     void compileView();
-    // Makes the window and its view hidden, when not made yet, and draws them once off screen, so
-    // that the first showing costs what later ones do: at a quiet moment.
+    // Makes the window, its platform window and its view, hidden, when not made yet, so that the
+    // first showing makes nothing: at a quiet moment.
     void prepare();
 
     // Makes the window on first use, places it and brings it to the front, leaving the focus

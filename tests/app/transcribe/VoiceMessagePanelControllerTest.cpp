@@ -91,14 +91,13 @@ TEST_F(VoiceMessagePanelControllerTest, ShowsOneWindowAtTheBottomCentreOfThePoin
 }
 
 // Prepared at a quiet moment, with and without a compositor: the window and its view are made
-// and drawn once while hidden, nothing on screen, nothing ticking, no Escape or focus taken; the
+// while hidden, nothing on screen, nothing ticking, no Escape or focus taken; the
 // show brings up that same window and view at the panel's place, and preparing again, shown or
 // hidden, makes nothing new.
 TEST_F(VoiceMessagePanelControllerTest, APreparedPanelIsTheOneTheShowBringsUp)
 {
     for (const bool composited : { true, false }) {
         SCOPED_TRACE(composited ? "composited" : "no compositor");
-        const test::RenderedFrames frames;
         auto panel = make(composited);
         panel->prepare();
         auto* window = qobject_cast<QQuickWindow*>(panel->panel());
@@ -110,7 +109,6 @@ TEST_F(VoiceMessagePanelControllerTest, APreparedPanelIsTheOneTheShowBringsUp)
         EXPECT_FALSE(panel->isVisible());
         EXPECT_FALSE(panel->claimsEscape());
         EXPECT_NE(window->handle(), nullptr) << "its platform window made";
-        EXPECT_EQ(frames.of(window), 1) << "drawn once while hidden";
         EXPECT_EQ(window->activeFocusItem(), nullptr);
         EXPECT_EQ(test::runningClocks(*window), "");
         const QRect preparedAt = window->geometry();
