@@ -7,9 +7,10 @@
 // in the application, the panel's view loads in the engine the Ask panel's view was loaded in a
 // few seconds after launch; LUMAVERT_BENCH_OWN_ENGINE=1 gives the panel an engine of its own
 // instead, LUMAVERT_BENCH_NO_ASK=1 shows it before the Ask panel's view is loaded. As in the
-// application the panel's view is compiled ahead (a few seconds after launch) and the panel made
-// by its first show; LUMAVERT_BENCH_UNCOMPILED=1 leaves the compiling to the first show too,
-// LUMAVERT_BENCH_PREPARED=1 makes the whole panel first, which the application never does.
+// application the panel is prepared ahead (a few seconds after launch: its view compiled, the
+// window and view made hidden and drawn once off screen); LUMAVERT_BENCH_UNPREPARED=1 only
+// compiles the view ahead and leaves the making to the first show, LUMAVERT_BENCH_UNCOMPILED=1
+// leaves the compiling to the first show too. The first line says which.
 
 #include "app/ask/AskController.h"
 #include "app/ask/AskPanelController.h"
@@ -146,6 +147,12 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("ai.lumavert.mac.*=false"));
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
+    const bool uncompiled = qEnvironmentVariableIntValue("LUMAVERT_BENCH_UNCOMPILED");
+    const bool unprepared = uncompiled || qEnvironmentVariableIntValue("LUMAVERT_BENCH_UNPREPARED");
+    printf("load average %s, the quick draft %s\n", lumavert::bench::loadAverages().c_str(),
+        uncompiled       ? "compiled and made by its first show (unlike the application)"
+            : unprepared ? "compiled ahead, made by its first show (unlike the application)"
+                         : "prepared ahead as the application does");
     test::freshDefaults();
 
     printf("A keystroke in the open draft (main thread):\n");
@@ -186,7 +193,6 @@ int main(int argc, char** argv)
     lumavert::bench::FirstPixels panelPixels("Quick draft");
     if (!panelPixels.isOpen())
         printf("  (no XDamage: first pixels read as the frame swapped)\n");
-    const bool uncompiled = qEnvironmentVariableIntValue("LUMAVERT_BENCH_UNCOMPILED");
     std::vector<double> compiled;
     const double residentUncompiled = residentMiB();
     if (!uncompiled) {
@@ -195,7 +201,7 @@ int main(int argc, char** argv)
         compiled.push_back(msSince(start));
     }
     const double residentBefore = residentMiB();
-    if (qEnvironmentVariableIntValue("LUMAVERT_BENCH_PREPARED")) {
+    if (!unprepared) {
         const auto start = SteadyClock::now();
         controller.prepare();
         prepared.push_back(msSince(start));
@@ -222,8 +228,9 @@ int main(int argc, char** argv)
             residentUncompiled, residentBefore, residentBefore - residentUncompiled);
     }
     if (!prepared.empty()) {
-        report("prepared at a quiet moment", prepared);
-        printf("  resident %.1f MiB before, %.1f after\n", residentBefore, residentPrepared);
+        report("prepared ahead (made hidden, drawn off screen), as the application does", prepared);
+        printf("  resident %.1f MiB before, %.1f after: %.1f MiB kept prepared\n", residentBefore,
+            residentPrepared, residentPrepared - residentBefore);
     }
     reportShown(prepared.empty()
             ? (uncompiled ? "first show (view compiled, panel made)" : "first show (panel made)")

@@ -8,9 +8,11 @@
 // should settle at once or nearly). Runs offscreen or under scripts/desktop-session; the first
 // argument is the number of rounds (20). Under a display, also the first pixels by XDamage and,
 // in the same run, the floor of a bare window of the panel's kind (made anew, shown again). As in
-// the application every panel's view loads in one engine shared by the panels and is compiled
-// ahead of its first opening (printed apart, with the memory it keeps);
-// LUMAVERT_BENCH_UNCOMPILED=1 leaves the compiling to the first opening.
+// the application every panel's view loads in one engine shared by the panels, and the panel is
+// prepared ahead of its first opening: its view compiled, the window and view made hidden (each
+// printed apart, with the memory it keeps);
+// LUMAVERT_BENCH_UNPREPARED=1 only compiles ahead, LUMAVERT_BENCH_UNCOMPILED=1 leaves it all to
+// the first opening. The first line says which.
 
 #include "app/transcribe/UserLanguages.h"
 #include "app/transcribe/VoiceMessageController.h"
@@ -181,11 +183,22 @@ struct Compiling
     std::vector<double> ms;
     double residentBefore = 0;
     double residentAfter = 0;
+    std::vector<double> preparedMs;
+    double residentPrepared = 0;
 };
+
+bool uncompiled()
+{
+    return qEnvironmentVariableIntValue("LUMAVERT_BENCH_UNCOMPILED");
+}
+
+bool unprepared()
+{
+    return uncompiled() || qEnvironmentVariableIntValue("LUMAVERT_BENCH_UNPREPARED");
+}
 
 void measure(const char* what, int notes, int rounds, PanelEngine& engine, Compiling& compiling)
 {
-    const bool uncompiled = qEnvironmentVariableIntValue("LUMAVERT_BENCH_UNCOMPILED");
     QTemporaryDir dir;
     MeetingStore store(dir.filePath(QStringLiteral("meetings")));
     std::vector<double> first;
@@ -198,7 +211,7 @@ void measure(const char* what, int notes, int rounds, PanelEngine& engine, Compi
         const QList<QUuid> batch = saveNotes(store, notes);
         const QList<QUuid> next = saveNotes(store, notes);
         Panel panel(store, engine);
-        if (!uncompiled) {
+        if (!uncompiled()) {
             const bool firstCompile = compiling.ms.empty();
             if (firstCompile)
                 compiling.residentBefore = bench::residentMiB();
@@ -207,6 +220,14 @@ void measure(const char* what, int notes, int rounds, PanelEngine& engine, Compi
             compiling.ms.push_back(msSince(start));
             if (firstCompile)
                 compiling.residentAfter = bench::residentMiB();
+        }
+        if (!unprepared()) {
+            const bool firstPrepared = compiling.preparedMs.empty();
+            const auto start = SteadyClock::now();
+            panel.window->prepare();
+            compiling.preparedMs.push_back(msSince(start));
+            if (firstPrepared)
+                compiling.residentPrepared = bench::residentMiB();
         }
         double ms = panel.open(batch, &firstSeen);
         if (ms < 0) {
@@ -251,11 +272,11 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("ai.lumavert.mac.*=false"));
     UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-    printf("load average %s, %d rounds, platform %s, the view %s\n", bench::loadAverages().c_str(),
+    printf("load average %s, %d rounds, platform %s, the panel %s\n", bench::loadAverages().c_str(),
         rounds, qPrintable(QGuiApplication::platformName()),
-        qEnvironmentVariableIntValue("LUMAVERT_BENCH_UNCOMPILED")
-            ? "compiled by the first opening (unlike the application)"
-            : "compiled ahead as the application does");
+        uncompiled()       ? "compiled and made by the first opening (unlike the application)"
+            : unprepared() ? "compiled ahead, made by the first opening (unlike the application)"
+                           : "prepared ahead as the application does");
     PanelEngine engine;
     Compiling compiling;
     measure("one note", 1, rounds, engine, compiling);
@@ -266,6 +287,12 @@ int main(int argc, char** argv)
             "before the first, %.1f after: %.1f MiB kept compiled\n",
             compiling.ms.front(), bench::percentile(compiling.ms, 0.5), compiling.residentBefore,
             compiling.residentAfter, compiling.residentAfter - compiling.residentBefore);
+    if (!compiling.preparedMs.empty())
+        printf("panel prepared ahead (made hidden): process's first %.2f ms, "
+               "later p50 %.2f ms | resident %.1f MiB after the first: %.1f MiB more than "
+               "compiled\n",
+            compiling.preparedMs.front(), bench::percentile(compiling.preparedMs, 0.5),
+            compiling.residentPrepared, compiling.residentPrepared - compiling.residentAfter);
     if (qEnvironmentVariableIsSet("DISPLAY")) {
         // In the same run: a bare window of the panel's kind, made anew and shown again.
         const bench::ShowFloors floors = bench::measureFloors(QSize(540, 220), rounds);

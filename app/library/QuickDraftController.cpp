@@ -4,6 +4,7 @@
 #include "app/library/DraftEditorRegistry.h"
 #include "app/library/DraftsModel.h"
 #include "app/library/qml/LibraryModule.h"
+#include "app/ui/HiddenPanel.h"
 #include "app/ui/PanelEngine.h"
 #include "app/ui/TalkKeyState.h"
 #include "app/ui/X11Windows.h"
@@ -178,8 +179,11 @@ QuickDraftController::~QuickDraftController()
 
 void QuickDraftController::prepare()
 {
-    if (!m_window)
-        makePanel();
+    if (m_window || !makePanel())
+        return;
+    // At the frame a first show without a parent takes, so that the frame drawn ahead fits it.
+    place(nullptr);
+    HiddenPanel::prepare(*m_window);
 }
 
 void QuickDraftController::compileView()

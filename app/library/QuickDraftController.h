@@ -121,8 +121,8 @@ public:
     explicit QuickDraftController(Services services, QObject* parent = nullptr);
     ~QuickDraftController() override;
 
-    // Makes the panel, hidden, when it is not made yet: at a quiet moment, so that its first show
-    // costs what later ones do.
+    // Makes the panel, hidden, when it is not made yet, and draws it once off screen: at a quiet
+    // moment, so that its first show costs what later ones do.
     void prepare();
     // Compiles the panel's view and keeps it, so that the first show only makes it: at a quiet
     // moment, for less than a made panel keeps.

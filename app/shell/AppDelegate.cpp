@@ -468,13 +468,13 @@ void AppDelegate::applicationDidFinishLaunching()
         handOnLaunchFiles(std::exchange(m_pendingFiles, {}));
     if (m_ask)
         m_ask->preparePanelLater(m_clock);
-    compilePanelsLater();
+    preparePanelsLater();
 
     qCInfo(
         Log::session, "Lumavert launched (build %s)", qUtf8Printable(ReleaseInfo::current().build));
 }
 
-QCoro::Task<> AppDelegate::compilePanelsLater()
+QCoro::Task<> AppDelegate::preparePanelsLater()
 {
     using namespace std::chrono_literals;
     const QPointer<AppDelegate> self(this);
@@ -484,12 +484,12 @@ QCoro::Task<> AppDelegate::compilePanelsLater()
     if (!self)
         co_return;
     if (QuickDraftController* panel = quickDraft())
-        panel->compileView();
+        panel->prepare();
     co_await m_clock.sleep(250ms);
     if (!self)
         co_return;
     if (VoiceMessageWiring* voice = voiceMessages())
-        voice->panel().compileView();
+        voice->panel().prepare();
 }
 
 std::unique_ptr<DictationControlling> AppDelegate::makeDictation()

@@ -154,9 +154,9 @@ private slots:
 
 private:
     QCoro::Task<> handOnLaunchFiles(QStringList files);
-    // After the launch's busy seconds: the floating panels' views compiled, so that a first
-    // show only makes them.
-    QCoro::Task<> compilePanelsLater();
+    // After the launch's busy seconds: the floating panels made hidden and drawn once off
+    // screen, so that a first show costs what a later one does.
+    QCoro::Task<> preparePanelsLater();
     void importOpenedFiles(const QStringList& files, bool launching);
     std::unique_ptr<DictationControlling> makeDictation();
     // Each wiring's requests go to the controller and the windows that hold them now.

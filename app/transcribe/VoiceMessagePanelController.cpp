@@ -4,6 +4,7 @@
 #include "app/transcribe/VoiceMessagePanelModel.h"
 #include "app/transcribe/qml/TranscribeModule.h"
 #include "app/ui/FloatingFrames.h"
+#include "app/ui/HiddenPanel.h"
 #include "app/ui/PanelEngine.h"
 #include "app/ui/X11Windows.h"
 #include "base/Log.h"
@@ -95,6 +96,17 @@ void VoiceMessagePanelController::compileView()
                                   << m_component->errorString();
 }
 
+void VoiceMessagePanelController::prepare()
+{
+    if (m_window || !makePanel())
+        return;
+    place();
+    // Not drawn ahead: the first batch's height differs from this one, so its first frame
+    // repaints the card's glass and rim anyway, and a frame drawn now would only hold their
+    // pictures (~4 MiB) early.
+    m_window->create();
+}
+
 double VoiceMessagePanelController::margin() const
 {
     return m_composited ? VoiceMessagePanelPlacement::margin : 0;
@@ -105,6 +117,8 @@ void VoiceMessagePanelController::show()
     emit aboutToShow();
     if (!m_window && !makePanel())
         return;
+    if (m_view && !m_window->isVisible())
+        HiddenPanel::layOut(*m_view);
     place();
     m_window->show();
     m_window->raise();

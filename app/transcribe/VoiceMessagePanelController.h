@@ -23,7 +23,8 @@ class VoiceMessagePanelModel;
 
 // The floating window of the voice-message panel: frameless, above every window on every
 // desktop, out of the taskbar, shown without taking the focus from the chat the notes came from.
-// Made on the first showing and kept: hiding only orders it out, so the view keeps its state.
+// Made ahead by prepare() or on the first showing, and kept: hiding only orders it out, so the
+// view keeps its state.
 // It sits at the bottom centre of the screen under the pointer, as tall as its content asks.
 class VoiceMessagePanelController final : public QObject, public VoiceMessageController::Panel
 {
@@ -58,6 +59,9 @@ public:
     void useEngine(PanelEngine* engine) { m_engine = engine; }
     // Compiles the view and keeps it, so that the first showing only makes it: at a quiet moment.
     void compileView();
+    // Makes the window, its platform window and its view, hidden, when not made yet, so that the
+    // first showing makes nothing: at a quiet moment.
+    void prepare();
 
     // Makes the window on first use, places it and brings it to the front, leaving the focus
     // where it is.
@@ -70,7 +74,7 @@ public:
     // reply starting.
     void makeKey() override;
     bool isVisible() const override;
-    // Null until the first showing.
+    // Null until prepared or first shown.
     QWindow* panel() const;
     QQuickItem* view() const;
 

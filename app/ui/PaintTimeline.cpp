@@ -11,6 +11,9 @@ PaintTimeline::PaintTimeline(
     , m_moving(std::move(moving))
 {
     m_timer.setInterval(interval);
+    // Among the item's children, where a look for what runs in a view finds it; the timer, a
+    // member, still goes before the item.
+    m_timer.setParent(&m_item);
     // The painted item's own update(): it marks the whole picture for repainting.
     QObject::connect(&m_timer, &QTimer::timeout, &m_item, [this] { m_item.update(); });
     // The timer as the context: the connection ends with this clock, before the item goes.

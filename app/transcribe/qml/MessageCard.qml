@@ -75,7 +75,7 @@ Item {
             objectName: "progressRow"
             visible: messageCard.body === "progress"
             spacing: 8
-            C.BusyIndicator {
+            BusySpinner {
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: 16
                 implicitHeight: 16
@@ -168,7 +168,7 @@ Item {
                 objectName: "translationProgress"
                 visible: parent.work === "working"
                 spacing: 8
-                C.BusyIndicator {
+                BusySpinner {
                     anchors.verticalCenter: parent.verticalCenter
                     implicitWidth: 14
                     implicitHeight: 14

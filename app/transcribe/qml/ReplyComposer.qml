@@ -108,7 +108,7 @@ Column {
                 width: 22
                 height: 22
                 anchors.verticalCenter: parent.verticalCenter
-                C.BusyIndicator {
+                BusySpinner {
                     objectName: "writingIndicator"
                     anchors.fill: parent
                     visible: composer.writing

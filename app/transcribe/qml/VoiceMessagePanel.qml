@@ -236,7 +236,7 @@ Item {
                     objectName: "summaryWorking"
                     visible: view.panel !== null && view.panel.summary.state === "working"
                     spacing: 8
-                    C.BusyIndicator {
+                    BusySpinner {
                         anchors.verticalCenter: parent.verticalCenter
                         implicitWidth: 14
                         implicitHeight: 14

@@ -6,6 +6,7 @@
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/app/library/MemoryDraftStore.h"
 #include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/OffScreenClocks.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -100,10 +101,12 @@ TEST_F(QuickDraftControllerTest, TheSameDraftComesBackWithinTwoMinutes)
     EXPECT_EQ(model.current().id, blank);
 }
 
-// Prepared at a quiet moment: the panel is made but neither shown nor given a draft; the show
-// then brings up that same panel, and preparing again changes nothing.
+// Prepared at a quiet moment: the panel is made and drawn once, but neither shown nor given a
+// draft, and nothing in it ticks; the show then brings up that same panel, and preparing again
+// changes nothing.
 TEST_F(QuickDraftControllerTest, APreparedPanelIsTheOneTheShowBringsUp)
 {
+    const test::RenderedFrames frames;
     controller.prepare();
     // The editor asks for the focus once the event loop turns.
     QCoreApplication::processEvents();
@@ -113,6 +116,11 @@ TEST_F(QuickDraftControllerTest, APreparedPanelIsTheOneTheShowBringsUp)
     EXPECT_TRUE(model.currentText().isEmpty());
     EXPECT_TRUE(store->files.empty());
     EXPECT_FALSE(prepared->contentItem()->childItems().isEmpty());
+    EXPECT_NE(prepared->handle(), nullptr) << "its platform window made";
+    EXPECT_EQ(frames.of(prepared), 1) << "drawn once while hidden";
+    EXPECT_EQ(prepared->panelFrame(prepared->geometry()).size(), QuickDraftPlacement::normalSize)
+        << "at the size it shows";
+    EXPECT_EQ(test::runningClocks(*prepared), "");
     // A focused editor would blink its cursor, twice a second, in the hidden panel.
     EXPECT_EQ(prepared->activeFocusItem(), nullptr)
         << prepared->activeFocusItem()->metaObject()->className();
@@ -128,6 +136,9 @@ TEST_F(QuickDraftControllerTest, APreparedPanelIsTheOneTheShowBringsUp)
     EXPECT_EQ(controller.window(), prepared);
     EXPECT_TRUE(controller.isShown());
     EXPECT_EQ(model.currentText(), QStringLiteral("Call the plumber"));
+    controller.putAway();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test::runningClocks(*prepared), "");
 }
 
 TEST_F(QuickDraftControllerTest, ADraftOpenedElsewhereMeansANewOne)

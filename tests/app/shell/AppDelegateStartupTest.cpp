@@ -16,6 +16,8 @@
 #include "app/shell/AskWiring.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/ShellWindows.h"
+#include "app/shell/VoiceMessageWiring.h"
+#include "app/transcribe/VoiceMessagePanelController.h"
 #include "core/foundation/HotkeyKey.h"
 #include "core/foundation/SettingsStore.h"
 #include "platform/fake/FakeClock.h"
@@ -28,6 +30,7 @@
 #include "tests/support/PrivateDataFolder.h"
 #include "tests/support/TestSupport.h"
 
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSet>
 
@@ -221,8 +224,8 @@ TEST_F(AppDelegateStartupTest, TheMainWindowFirstShowsWithEveryPageTheLaunchGive
         EXPECT_TRUE(shows.pages.front().contains(QLatin1String(page))) << page;
 }
 
-// Neither the launch nor the panels prepared a few seconds later make the quick draft's panel: it
-// would hold its memory before anyone asked for it.
+// Neither the launch nor the Ask panel prepared a few seconds later make the quick draft's panel:
+// the busy first seconds after a launch are left to what the launch needs.
 TEST_F(AppDelegateStartupTest, TheQuickDraftIsMadeOnlyWhenAskedForNotWhenPanelsArePrepared)
 {
     apiKey = QStringLiteral("AIza-test");
@@ -233,6 +236,41 @@ TEST_F(AppDelegateStartupTest, TheQuickDraftIsMadeOnlyWhenAskedForNotWhenPanelsA
     clock.advance(AskWiring::preparePanelDelay + 100ms);
     settle();
     EXPECT_EQ(delegate->quickDraft()->window(), nullptr);
+}
+
+// In the quiet after the launch's first seconds the floating panels are made and kept hidden,
+// nothing shown and nothing taking the focus; their first shows bring up those same windows.
+TEST_F(AppDelegateStartupTest, TheFloatingPanelsAreMadeHiddenAfterTheLaunchAndShownAsMade)
+{
+    apiKey = QStringLiteral("AIza-test");
+    SettingsStore().setHasCompletedOnboarding(true);
+    launch();
+    QuickDraftController* draft = delegate->quickDraft();
+    VoiceMessageWiring* voice = delegate->voiceMessages();
+    ASSERT_TRUE(draft && voice);
+    for (int step = 0; step < 4; ++step) {
+        clock.advance(3s);
+        settle();
+    }
+    QuickDraftWindow* draftWindow = draft->window();
+    QWindow* voiceWindow = voice->panel().panel();
+    ASSERT_TRUE(draftWindow && voiceWindow);
+    for (QWindow* window : { static_cast<QWindow*>(draftWindow), voiceWindow }) {
+        EXPECT_FALSE(window->isVisible()) << window->title().toStdString();
+        EXPECT_NE(window->handle(), nullptr) << window->title().toStdString();
+    }
+    EXPECT_NE(QGuiApplication::focusWindow(), draftWindow);
+
+    draft->toggle();
+    settle();
+    EXPECT_EQ(draft->window(), draftWindow);
+    EXPECT_TRUE(draftWindow->isVisible());
+    draft->putAway();
+    voice->panel().show();
+    settle();
+    EXPECT_EQ(voice->panel().panel(), voiceWindow);
+    EXPECT_TRUE(voiceWindow->isVisible());
+    voice->panel().orderOut();
 }
 
 // The launched application draws its meeting cards, and "Add my notes" of the notes-on card puts

@@ -2,8 +2,12 @@
 
 #include "app/transcribe/VoiceMessagePanelModel.h"
 #include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/OffScreenClocks.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -84,6 +88,57 @@ TEST_F(VoiceMessagePanelControllerTest, ShowsOneWindowAtTheBottomCentreOfThePoin
     EXPECT_EQ(panel->panel(), window) << "the same window comes back";
     EXPECT_EQ(window->x() + window->width() / 2, 960);
     EXPECT_EQ(window->geometry().bottom() + 1, int(1040 - 64 + 30));
+}
+
+// Prepared at a quiet moment, with and without a compositor: the window and its view are made
+// while hidden, nothing on screen, nothing ticking, no Escape or focus taken; the
+// show brings up that same window and view at the panel's place, and preparing again, shown or
+// hidden, makes nothing new.
+TEST_F(VoiceMessagePanelControllerTest, APreparedPanelIsTheOneTheShowBringsUp)
+{
+    for (const bool composited : { true, false }) {
+        SCOPED_TRACE(composited ? "composited" : "no compositor");
+        auto panel = make(composited);
+        panel->prepare();
+        auto* window = qobject_cast<QQuickWindow*>(panel->panel());
+        ASSERT_NE(window, nullptr);
+        QQuickItem* view = panel->view();
+        ASSERT_NE(view, nullptr);
+        spin();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_FALSE(panel->claimsEscape());
+        EXPECT_NE(window->handle(), nullptr) << "its platform window made";
+        EXPECT_EQ(window->activeFocusItem(), nullptr);
+        EXPECT_EQ(test::runningClocks(*window), "");
+        const QRect preparedAt = window->geometry();
+
+        panel->prepare();
+        EXPECT_EQ(panel->panel(), window);
+        panel->show();
+        spin();
+        EXPECT_EQ(panel->panel(), window);
+        EXPECT_EQ(panel->view(), view);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_TRUE(panel->claimsEscape());
+        EXPECT_EQ(window->geometry(), preparedAt) << "prepared where it shows";
+        panel->prepare();
+        EXPECT_EQ(panel->view(), view);
+        EXPECT_TRUE(panel->isVisible());
+
+        // Work under way turns the card's rim and its spinner while it is seen; once it is put
+        // away, what was moving ends (a fade at most finishes) and nothing ticks on.
+        VoiceMessagePanelState summarizing;
+        summarizing.summary.state = PanelWork::Case::working;
+        model.setState(summarizing);
+        spin();
+        EXPECT_NE(test::runningClocks(*window), "");
+        panel->orderOut();
+        EXPECT_FALSE(window->isVisible());
+        test::spinUntil([&] { return test::runningClocks(*window).empty(); }, 2000);
+        EXPECT_EQ(test::runningClocks(*window), "");
+        model.setState({});
+    }
 }
 
 TEST_F(VoiceMessagePanelControllerTest, ContentHeightsResizeTheCardWithinItsBounds)
