@@ -15,6 +15,7 @@
 // the app's account of what woke it at rest.
 
 #include "bench/BenchStats.h"
+#include "bench/CloseWindows.h"
 #include "bench/FirstPixels.h"
 #include "bench/ThreadTimes.h"
 #include "core/foundation/KeychainStore.h"
@@ -290,8 +291,9 @@ void printMappings(qint64 pid, qint64 floorPid)
         qPrintable(owners.join(QStringLiteral(", "))));
 }
 
-// A few samples a quarter second apart: the p50 and the p99 (the largest of so few).
-void printMemory(const char* when, qint64 pid, qint64 floorPid)
+// A few samples a quarter second apart: the p50 and the p99 (the largest of so few). Gives the
+// resident p50.
+double printMemory(const char* when, qint64 pid, qint64 floorPid)
 {
     std::vector<double> resident, privateMiB, floorResident, floorPrivate;
     MemoryFigures app, floor;
@@ -312,6 +314,7 @@ void printMemory(const char* when, qint64 pid, qint64 floorPid)
         p(privateMiB, 0.99), app.libraries, p(floorResident, 0.5), p(floorResident, 0.99),
         p(floorPrivate, 0.5), floor.libraries, p(resident, 0.5) / p(floorResident, 0.5));
     printMappings(pid, floorPid);
+    return p(resident, 0.5);
 }
 
 // The playback streams the process holds open on the sound server, as the server lists them.
@@ -859,7 +862,7 @@ int main(int argc, char** argv)
     // What the launch leaves running in its first seconds (panels made ahead among it).
     restFigures("in the first 5 s after the launch", app, memoryFloor.processId(), 5);
     idleFigures("after start-up", app.pid(), idleSeconds);
-    printMemory("after start-up", app.pid(), memoryFloor.processId());
+    const double afterStart = printMemory("after start-up", app.pid(), memoryFloor.processId());
     restFigures("after start-up", app, memoryFloor.processId(), idleSeconds);
     if (rounds == 0) {
         app.quit();
@@ -1027,6 +1030,15 @@ int main(int argc, char** argv)
     spinUntil([] { return false; }, 2000);
     restFigures("after a day's roads, its windows minimized (2 s after)", app,
         memoryFloor.processId(), idleSeconds);
+    // Closed, the pages and panels let go of what they held; the app returns it a little after.
+    const int closed = closeWindowsOf(app.pid());
+    spinUntil([] { return false; }, 6000);
+    printf("closed %d windows of the app, 6 s before:\n", closed);
+    const double afterDay = printMemory(
+        "after a day's roads, its windows closed", app.pid(), memoryFloor.processId());
+    printf(
+        "  resident after the day, its windows closed: %.2f× the after-start figure (%.1f MiB)\n",
+        afterDay / afterStart, afterStart);
 
     return finish();
 }
