@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/OnDeviceRecognizer.h"
 #include "platform/LazyLibrary.h"
+#include "platform/OnDeviceRecognizer.h"
 
 #include <memory>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/TextRecognizer.h"
 #include "platform/LazyLibrary.h"
+#include "platform/TextRecognizer.h"
 
 #include <memory>
 #include <mutex>
