@@ -6,7 +6,8 @@
 // throughout, as a desktop does.
 // Then a day's other roads (every page opened by its link, a voice note opened with the
 // application, a meeting taken beside a call, with its capture CPU per hour of recording) and the
-// idle figures once more. Run under scripts/desktop-session; the first argument is the number of
+// idle figures once more; last, its ordinary windows closed, the memory against the after-start
+// figure. Run under scripts/desktop-session; the first argument is the number of
 // dictations (20; 0 for the start-up figures alone), the second the idle seconds (60), the third
 // the meeting's seconds (60), the fourth the launches timed before all that (10).
 // LUMAVERT_BENCH_DICTATIONS_ONLY ends the run after the dictations' figures;
@@ -225,8 +226,9 @@ std::map<QString, long> residentByMapping(qint64 pid)
 }
 
 // The resident MiB of each kind of owner: the program's own file (its code, constants and the
-// QML compiled into it), the heap (glibc's arenas and large blocks, anonymous), the QML engines'
-// JavaScript heap, the libraries the floor maps too and those it does not, and the rest.
+// QML compiled into it), the heap (glibc's arenas and large blocks, anonymous; Qt's pixmap cache
+// and the QML type loader's compiled components live there), the QML engines' JavaScript heap,
+// the windows' images, fonts, the libraries the floor maps too and those it does not, the rest.
 std::map<QString, double> residentByOwner(
     const std::map<QString, long>& rows, const std::map<QString, long>& floor, qint64 pid)
 {
@@ -240,6 +242,11 @@ std::map<QString, double> residentByOwner(
             owner = QStringLiteral("heap");
         else if (path.contains(QStringLiteral("JSGCHeap")))
             owner = QStringLiteral("QML JS heap");
+        // The software renderer's window images, shared with the X server: no GPU here.
+        else if (path.contains(QStringLiteral("memfd:xorg")) || path.startsWith(u"/SYSV"))
+            owner = QStringLiteral("window images");
+        else if (path.endsWith(QStringLiteral(".ttf")) || path.endsWith(QStringLiteral(".otf")))
+            owner = QStringLiteral("fonts");
         else if (path.contains(QStringLiteral(".so")))
             owner = floor.count(path) ? QStringLiteral("libraries both map")
                                       : QStringLiteral("libraries only it maps");
