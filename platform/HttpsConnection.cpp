@@ -27,6 +27,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -441,7 +442,10 @@ struct HttpsConnection::Shared
     // Made at the first TLS connection, so that a client made at start-up maps no OpenSSL.
     SSL_CTX* tlsContext() const
     {
-        std::call_once(contextMade, [this] { context = makeContext(extraCertificates); });
+        std::call_once(contextMade, [this] {
+            context = makeContext(extraCertificates);
+            contextReady.store(true, std::memory_order_release);
+        });
         return context;
     }
     ~Shared()
@@ -486,6 +490,7 @@ struct HttpsConnection::Shared
     QByteArray extraCertificates;
     mutable std::once_flag contextMade;
     mutable SSL_CTX* context = nullptr;
+    mutable std::atomic<bool> contextReady { false };
     std::mutex mutex;
     std::condition_variable allEnded;
     std::vector<std::unique_ptr<Connection>> idle;
@@ -630,7 +635,14 @@ std::unique_ptr<Connection> HttpsConnection::Shared::open(
     const bool proxied = place.proxy.type() == QNetworkProxy::HttpProxy;
     const QByteArray host = proxied ? place.proxy.hostName().toUtf8() : place.host;
     const quint16 port = proxied ? place.proxy.port() : place.port;
+    // The first TLS connection opens OpenSSL and reads the system's certificates (~45 ms here)
+    // while its socket connects, rather than after.
+    std::thread preparing;
+    if (place.tls && !contextReady.load(std::memory_order_acquire))
+        preparing = std::thread([this] { tlsContext(); });
     connection->fd = connectTo(host, port, !place.tls && !proxied, waiter, error);
+    if (preparing.joinable())
+        preparing.join();
     if (connection->fd < 0) {
         if (proxied && error == Error::ConnectionRefusedError)
             error = Error::ProxyConnectionRefusedError;
