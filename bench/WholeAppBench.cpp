@@ -6,7 +6,8 @@
 // throughout, as a desktop does.
 // Then a day's other roads (every page opened by its link, a voice note opened with the
 // application, a meeting taken beside a call, with its capture CPU per hour of recording) and the
-// idle figures once more. Run under scripts/desktop-session; the first argument is the number of
+// idle figures once more; last, its ordinary windows closed, the memory against the after-start
+// figure. Run under scripts/desktop-session; the first argument is the number of
 // dictations (20; 0 for the start-up figures alone), the second the idle seconds (60), the third
 // the meeting's seconds (60), the fourth the launches timed before all that (10).
 // LUMAVERT_BENCH_DICTATIONS_ONLY ends the run after the dictations' figures;
@@ -15,6 +16,7 @@
 // the app's account of what woke it at rest.
 
 #include "bench/BenchStats.h"
+#include "bench/CloseWindows.h"
 #include "bench/FirstPixels.h"
 #include "bench/ThreadTimes.h"
 #include "core/foundation/KeychainStore.h"
@@ -224,8 +226,9 @@ std::map<QString, long> residentByMapping(qint64 pid)
 }
 
 // The resident MiB of each kind of owner: the program's own file (its code, constants and the
-// QML compiled into it), the heap (glibc's arenas and large blocks, anonymous), the QML engines'
-// JavaScript heap, the libraries the floor maps too and those it does not, and the rest.
+// QML compiled into it), the heap (glibc's arenas and large blocks, anonymous; Qt's pixmap cache
+// and the QML type loader's compiled components live there), the QML engines' JavaScript heap,
+// the windows' images, fonts, the libraries the floor maps too and those it does not, the rest.
 std::map<QString, double> residentByOwner(
     const std::map<QString, long>& rows, const std::map<QString, long>& floor, qint64 pid)
 {
@@ -239,6 +242,11 @@ std::map<QString, double> residentByOwner(
             owner = QStringLiteral("heap");
         else if (path.contains(QStringLiteral("JSGCHeap")))
             owner = QStringLiteral("QML JS heap");
+        // The software renderer's window images, shared with the X server: no GPU here.
+        else if (path.contains(QStringLiteral("memfd:xorg")) || path.startsWith(u"/SYSV"))
+            owner = QStringLiteral("window images");
+        else if (path.endsWith(QStringLiteral(".ttf")) || path.endsWith(QStringLiteral(".otf")))
+            owner = QStringLiteral("fonts");
         else if (path.contains(QStringLiteral(".so")))
             owner = floor.count(path) ? QStringLiteral("libraries both map")
                                       : QStringLiteral("libraries only it maps");
@@ -290,8 +298,9 @@ void printMappings(qint64 pid, qint64 floorPid)
         qPrintable(owners.join(QStringLiteral(", "))));
 }
 
-// A few samples a quarter second apart: the p50 and the p99 (the largest of so few).
-void printMemory(const char* when, qint64 pid, qint64 floorPid)
+// A few samples a quarter second apart: the p50 and the p99 (the largest of so few). Gives the
+// resident p50.
+double printMemory(const char* when, qint64 pid, qint64 floorPid)
 {
     std::vector<double> resident, privateMiB, floorResident, floorPrivate;
     MemoryFigures app, floor;
@@ -312,6 +321,7 @@ void printMemory(const char* when, qint64 pid, qint64 floorPid)
         p(privateMiB, 0.99), app.libraries, p(floorResident, 0.5), p(floorResident, 0.99),
         p(floorPrivate, 0.5), floor.libraries, p(resident, 0.5) / p(floorResident, 0.5));
     printMappings(pid, floorPid);
+    return p(resident, 0.5);
 }
 
 // The playback streams the process holds open on the sound server, as the server lists them.
@@ -859,7 +869,7 @@ int main(int argc, char** argv)
     // What the launch leaves running in its first seconds (panels made ahead among it).
     restFigures("in the first 5 s after the launch", app, memoryFloor.processId(), 5);
     idleFigures("after start-up", app.pid(), idleSeconds);
-    printMemory("after start-up", app.pid(), memoryFloor.processId());
+    const double afterStart = printMemory("after start-up", app.pid(), memoryFloor.processId());
     restFigures("after start-up", app, memoryFloor.processId(), idleSeconds);
     if (rounds == 0) {
         app.quit();
@@ -1027,6 +1037,15 @@ int main(int argc, char** argv)
     spinUntil([] { return false; }, 2000);
     restFigures("after a day's roads, its windows minimized (2 s after)", app,
         memoryFloor.processId(), idleSeconds);
+    // Closed, the pages and panels let go of what they held; the app returns it a little after.
+    const int closed = closeWindowsOf(app.pid());
+    spinUntil([] { return false; }, 6000);
+    printf("closed %d windows of the app, 6 s before:\n", closed);
+    const double afterDay = printMemory(
+        "after a day's roads, its windows closed", app.pid(), memoryFloor.processId());
+    printf(
+        "  resident after the day, its windows closed: %.2f× the after-start figure (%.1f MiB)\n",
+        afterDay / afterStart, afterStart);
 
     return finish();
 }

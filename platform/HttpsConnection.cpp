@@ -2,6 +2,7 @@
 
 #include "base/HandOver.h"
 #include "base/Log.h"
+#include "platform/LazyLibrary.h"
 
 #include <QAbstractEventDispatcher>
 #include <QHostAddress>
@@ -26,6 +27,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -40,6 +42,55 @@ namespace {
 
 using Error = QNetworkReply::NetworkError;
 using Steady = std::chrono::steady_clock;
+
+// OpenSSL's functions, opened at the first connection that needs them.
+#define LUMAVERT_TLS_FUNCTIONS(F)                                                                  \
+    F(SSL_free)                                                                                    \
+    F(ERR_clear_error)                                                                             \
+    F(SSL_peek)                                                                                    \
+    F(SSL_get_error)                                                                               \
+    F(SSL_CTX_new)                                                                                 \
+    F(TLS_client_method)                                                                           \
+    F(SSL_CTX_ctrl)                                                                                \
+    F(SSL_CTX_set_verify)                                                                          \
+    F(SSL_CTX_set_default_verify_paths)                                                            \
+    F(BIO_new_mem_buf)                                                                             \
+    F(SSL_CTX_get_cert_store)                                                                      \
+    F(PEM_read_bio_X509)                                                                           \
+    F(X509_STORE_add_cert)                                                                         \
+    F(X509_free)                                                                                   \
+    F(BIO_free)                                                                                    \
+    F(SSL_CTX_set_alpn_protos)                                                                     \
+    F(SSL_write)                                                                                   \
+    F(SSL_read)                                                                                    \
+    F(SSL_CTX_free)                                                                                \
+    F(SSL_new)                                                                                     \
+    F(SSL_set_fd)                                                                                  \
+    F(SSL_get0_param)                                                                              \
+    F(SSL_ctrl)                                                                                    \
+    F(X509_VERIFY_PARAM_set_hostflags)                                                             \
+    F(SSL_set1_host)                                                                               \
+    F(X509_VERIFY_PARAM_set1_ip_asc)                                                               \
+    F(SSL_connect)
+
+struct TlsApi
+{
+    LUMAVERT_TLS_FUNCTIONS(LUMAVERT_LAZY_FIELD)
+    bool complete = false;
+};
+
+const TlsApi& tls()
+{
+    static const TlsApi opened = [] {
+        static LazyLibrary library({ LUMAVERT_SSL_LIBRARY });
+        TlsApi api;
+        bool complete = true;
+        LUMAVERT_TLS_FUNCTIONS(LUMAVERT_LAZY_RESOLVE)
+        api.complete = complete;
+        return api;
+    }();
+    return opened;
+}
 
 constexpr qsizetype kMaxHead = 64 * 1024;
 // Servers close idle connections after a minute or more; one older than this is not tried.
@@ -92,7 +143,7 @@ struct Connection
     ~Connection()
     {
         if (ssl)
-            SSL_free(ssl);
+            tls().SSL_free(ssl);
         if (fd >= 0)
             ::close(fd);
     }
@@ -109,9 +160,9 @@ struct Connection
             // TLS 1.3 servers send session tickets after the handshake: records that carry no
             // data and leave the connection as good as before.
             char peeked = 0;
-            ERR_clear_error();
-            const int peek = SSL_peek(ssl, &peeked, 1);
-            if (peek > 0 || SSL_get_error(ssl, peek) != SSL_ERROR_WANT_READ)
+            tls().ERR_clear_error();
+            const int peek = tls().SSL_peek(ssl, &peeked, 1);
+            if (peek > 0 || tls().SSL_get_error(ssl, peek) != SSL_ERROR_WANT_READ)
                 return false;
         }
         return false;
@@ -154,25 +205,29 @@ Error waitError(Wait wait)
 
 SSL_CTX* makeContext(const QByteArray& extraCertificates)
 {
-    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    if (!tls().complete)
+        return nullptr;
+    SSL_CTX* context = tls().SSL_CTX_new(tls().TLS_client_method());
     if (!context)
         return nullptr;
-    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
-    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-    SSL_CTX_set_default_verify_paths(context);
-    SSL_CTX_set_mode(context, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_AUTO_RETRY);
+    tls().SSL_CTX_ctrl(context, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
+    tls().SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    tls().SSL_CTX_set_default_verify_paths(context);
+    tls().SSL_CTX_ctrl(
+        context, SSL_CTRL_MODE, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_AUTO_RETRY, nullptr);
     if (!extraCertificates.isEmpty()) {
-        BIO* bio = BIO_new_mem_buf(extraCertificates.constData(), int(extraCertificates.size()));
-        X509_STORE* store = SSL_CTX_get_cert_store(context);
-        while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-            X509_STORE_add_cert(store, certificate);
-            X509_free(certificate);
+        BIO* bio
+            = tls().BIO_new_mem_buf(extraCertificates.constData(), int(extraCertificates.size()));
+        X509_STORE* store = tls().SSL_CTX_get_cert_store(context);
+        while (X509* certificate = tls().PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+            tls().X509_STORE_add_cert(store, certificate);
+            tls().X509_free(certificate);
         }
-        ERR_clear_error();
-        BIO_free(bio);
+        tls().ERR_clear_error();
+        tls().BIO_free(bio);
     }
     static const unsigned char http11[] = { 8, 'h', 't', 't', 'p', '/', '1', '.', '1' };
-    SSL_CTX_set_alpn_protos(context, http11, sizeof(http11));
+    tls().SSL_CTX_set_alpn_protos(context, http11, sizeof(http11));
     return context;
 }
 
@@ -183,14 +238,14 @@ bool writeAll(
     std::size_t done = 0;
     while (done < size) {
         if (connection.ssl) {
-            ERR_clear_error();
+            tls().ERR_clear_error();
             const int chunk = int(std::min<std::size_t>(size - done, 1 << 30));
-            const int written = SSL_write(connection.ssl, bytes + done, chunk);
+            const int written = tls().SSL_write(connection.ssl, bytes + done, chunk);
             if (written > 0) {
                 done += std::size_t(written);
                 continue;
             }
-            const int reason = SSL_get_error(connection.ssl, written);
+            const int reason = tls().SSL_get_error(connection.ssl, written);
             short events = 0;
             if (reason == SSL_ERROR_WANT_WRITE)
                 events = POLLOUT;
@@ -230,11 +285,12 @@ qsizetype readSome(
 {
     for (;;) {
         if (connection.ssl) {
-            ERR_clear_error();
-            const int got = SSL_read(connection.ssl, into, int(std::min<qsizetype>(room, 1 << 20)));
+            tls().ERR_clear_error();
+            const int got
+                = tls().SSL_read(connection.ssl, into, int(std::min<qsizetype>(room, 1 << 20)));
             if (got > 0)
                 return got;
-            const int reason = SSL_get_error(connection.ssl, got);
+            const int reason = tls().SSL_get_error(connection.ssl, got);
             if (reason == SSL_ERROR_ZERO_RETURN)
                 return 0;
             short events = 0;
@@ -380,14 +436,23 @@ std::optional<Head> parseHead(const QByteArray& text)
 struct HttpsConnection::Shared
 {
     explicit Shared(const Options& options)
-        : context(makeContext(options.extraCertificates))
+        : extraCertificates(options.extraCertificates)
     {
+    }
+    // Made at the first TLS connection, so that a client made at start-up maps no OpenSSL.
+    SSL_CTX* tlsContext() const
+    {
+        std::call_once(contextMade, [this] {
+            context = makeContext(extraCertificates);
+            contextReady.store(true, std::memory_order_release);
+        });
+        return context;
     }
     ~Shared()
     {
         idle.clear();
         if (context)
-            SSL_CTX_free(context);
+            tls().SSL_CTX_free(context);
     }
 
     std::unique_ptr<Connection> takeIdle(const QByteArray& place)
@@ -422,7 +487,10 @@ struct HttpsConnection::Shared
     std::unique_ptr<Connection> open(const Place& place, const Waiter& waiter, Error& error) const;
     HttpsAnswer run(const Place& place, HttpsRequest& request, const Waiter& waiter);
 
-    SSL_CTX* context = nullptr;
+    QByteArray extraCertificates;
+    mutable std::once_flag contextMade;
+    mutable SSL_CTX* context = nullptr;
+    mutable std::atomic<bool> contextReady { false };
     std::mutex mutex;
     std::condition_variable allEnded;
     std::vector<std::unique_ptr<Connection>> idle;
@@ -464,28 +532,28 @@ bool handshake(Connection& connection, SSL_CTX* context, const QByteArray& host,
         error = Error::SslHandshakeFailedError;
         return false;
     }
-    connection.ssl = SSL_new(context);
+    connection.ssl = tls().SSL_new(context);
     if (!connection.ssl) {
         error = Error::SslHandshakeFailedError;
         return false;
     }
-    SSL_set_fd(connection.ssl, connection.fd);
+    tls().SSL_set_fd(connection.ssl, connection.fd);
     const QHostAddress literal(QString::fromLatin1(host));
-    X509_VERIFY_PARAM* check = SSL_get0_param(connection.ssl);
+    X509_VERIFY_PARAM* check = tls().SSL_get0_param(connection.ssl);
     if (literal.isNull()) {
-        SSL_ctrl(connection.ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+        tls().SSL_ctrl(connection.ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
             const_cast<char*>(host.constData()));
-        X509_VERIFY_PARAM_set_hostflags(check, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-        SSL_set1_host(connection.ssl, host.constData());
+        tls().X509_VERIFY_PARAM_set_hostflags(check, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        tls().SSL_set1_host(connection.ssl, host.constData());
     } else {
-        X509_VERIFY_PARAM_set1_ip_asc(check, host.constData());
+        tls().X509_VERIFY_PARAM_set1_ip_asc(check, host.constData());
     }
     for (;;) {
-        ERR_clear_error();
-        const int done = SSL_connect(connection.ssl);
+        tls().ERR_clear_error();
+        const int done = tls().SSL_connect(connection.ssl);
         if (done == 1)
             return true;
-        const int reason = SSL_get_error(connection.ssl, done);
+        const int reason = tls().SSL_get_error(connection.ssl, done);
         short events = 0;
         if (reason == SSL_ERROR_WANT_READ)
             events = POLLIN;
@@ -567,7 +635,14 @@ std::unique_ptr<Connection> HttpsConnection::Shared::open(
     const bool proxied = place.proxy.type() == QNetworkProxy::HttpProxy;
     const QByteArray host = proxied ? place.proxy.hostName().toUtf8() : place.host;
     const quint16 port = proxied ? place.proxy.port() : place.port;
+    // The first TLS connection opens OpenSSL and reads the system's certificates (~45 ms here)
+    // while its socket connects, rather than after.
+    std::thread preparing;
+    if (place.tls && !contextReady.load(std::memory_order_acquire))
+        preparing = std::thread([this] { tlsContext(); });
     connection->fd = connectTo(host, port, !place.tls && !proxied, waiter, error);
+    if (preparing.joinable())
+        preparing.join();
     if (connection->fd < 0) {
         if (proxied && error == Error::ConnectionRefusedError)
             error = Error::ProxyConnectionRefusedError;
@@ -577,7 +652,7 @@ std::unique_ptr<Connection> HttpsConnection::Shared::open(
     }
     if (proxied && !tunnel(*connection, place, waiter, error))
         return nullptr;
-    if (place.tls && !handshake(*connection, context, place.host, waiter, error))
+    if (place.tls && !handshake(*connection, tlsContext(), place.host, waiter, error))
         return nullptr;
     return connection;
 }

@@ -468,6 +468,7 @@ void AppDelegate::applicationDidFinishLaunching()
         handOnLaunchFiles(std::exchange(m_pendingFiles, {}));
     if (m_ask)
         m_ask->preparePanelLater(m_clock);
+    m_heapAtRest.watchWindows();
     preparePanelsLater();
 
     qCInfo(
@@ -490,6 +491,8 @@ QCoro::Task<> AppDelegate::preparePanelsLater()
         co_return;
     if (VoiceMessageWiring* voice = voiceMessages())
         voice->panel().prepare();
+    // The launch's passing work is done; what it freed goes back.
+    m_heapAtRest.releaseSoon();
 }
 
 std::unique_ptr<DictationControlling> AppDelegate::makeDictation()

@@ -2,6 +2,7 @@
 
 #include "app/dictation/DictationController.h"
 #include "app/dictation/DictationControlling.h"
+#include "app/shell/HeapAtRest.h"
 #include "app/shell/ShortcutOptions.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/UrlCommandsWiring.h"
@@ -175,6 +176,7 @@ private:
     // The Ask panel's, the quick draft's and the voice-message panel's views load in it; it
     // outlives them all.
     std::unique_ptr<PanelEngine> m_panelEngine;
+    HeapAtRest m_heapAtRest;
     // Outlives the controller that asks it.
     std::unique_ptr<DictationNeighbours> m_neighbours;
     // The real controller when this delegate built it.

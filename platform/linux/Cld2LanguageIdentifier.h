@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/LanguageIdentifier.h"
-#include "platform/linux/LazyLibrary.h"
+#include "platform/LazyLibrary.h"
 
 #include <memory>
 #include <mutex>

@@ -1,5 +1,5 @@
 #include "platform/linux/EdsCalendarSource.h"
-#include "platform/linux/LazyLibrary.h"
+#include "platform/LazyLibrary.h"
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")

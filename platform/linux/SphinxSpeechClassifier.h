@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/LazyLibrary.h"
 #include "platform/SpeechClassifier.h"
-#include "platform/linux/LazyLibrary.h"
 
 #include <memory>
 #include <mutex>

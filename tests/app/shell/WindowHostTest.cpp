@@ -1,4 +1,5 @@
 #include "app/shell/WindowHost.h"
+#include "app/shell/HeapAtRest.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/UpdateCardController.h"
 #include "app/shell/WeeklyReportWindowController.h"
@@ -11,11 +12,40 @@
 #include "tests/support/TestSupport.h"
 
 #include <QQuickWindow>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 namespace lumavert {
 namespace {
+
+// A closed window's memory goes back once, after everything it closed has settled; an item or
+// widget inside a window hiding is no reason.
+TEST(HeapAtRest, ReleasesOnceAfterItsWindowsHideAndNotForTheirInsides)
+{
+    int released = 0;
+    HeapAtRest heap([&] { ++released; }, 0);
+    heap.watchWindows();
+    QWindow first;
+    QWindow second;
+    QWidget panel;
+    auto* inside = new QWidget(&panel);
+    first.show();
+    second.show();
+    panel.show();
+    test::spinUntil([] { return false; }, 50);
+    released = 0;
+
+    inside->hide();
+    test::spinUntil([] { return false; }, 50);
+    EXPECT_EQ(released, 0) << "a child widget hid";
+
+    first.hide();
+    second.hide();
+    EXPECT_TRUE(test::spinUntil([&] { return released > 0; }));
+    test::spinUntil([] { return false; }, 50);
+    EXPECT_EQ(released, 1) << "two windows hid in one turn";
+}
 
 TEST(MainWindowController, ContentSizeFollowsTheScreenWithinItsCaps)
 {

@@ -55,9 +55,9 @@ TEST_F(AtRestWholeTest, HoldsTheWordListsMappedAndNoEngineOfAnUnopenedFeature)
     EXPECT_TRUE(spinUntil([&] { return mapsOf(app->pid()).contains("/ordinary-words-"); }, 30000))
         << "the word lists were not mapped";
     const QByteArray maps = mapsOf(app->pid());
-    // The native menus' QML module only comes with a menu that opens.
+    // The native menus' QML module only comes with a menu that opens; TLS with the first request.
     for (const char* engine : { "libtesseract", "libpocketsphinx", "libsphinxbase", "libenchant",
-             "libcld2", "libqtlabsplatformplugin" })
+             "libcld2", "libqtlabsplatformplugin", "libssl.so", "libcrypto.so" })
         EXPECT_FALSE(maps.contains(engine)) << engine;
     // The threads share one heap besides the main thread's, rather than one each.
     EXPECT_LE(threadHeaps(maps), 1);

@@ -1,4 +1,4 @@
-#include "platform/linux/LazyLibrary.h"
+#include "platform/LazyLibrary.h"
 
 #include <QLoggingCategory>
 

@@ -1,0 +1,50 @@
+#include "app/shell/HeapAtRest.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace lumavert {
+
+namespace {
+
+void releaseFreePages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+HeapAtRest::HeapAtRest(std::function<void()> release, int settleMs)
+    : m_release(release ? std::move(release) : std::function<void()>(releaseFreePages))
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] { m_release(); });
+}
+
+void HeapAtRest::watchWindows()
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+void HeapAtRest::releaseSoon()
+{
+    m_settle.start();
+}
+
+bool HeapAtRest::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window's own hide, not its children's: the views are torn down in the next turns.
+    if (event->type() == QEvent::Hide && watched->isWindowType())
+        releaseSoon();
+    return false;
+}
+
+} // namespace lumavert
