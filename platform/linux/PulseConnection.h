@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/PulseEventLoop.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace lumavert {
 
@@ -31,6 +34,21 @@ private:
     quint64 m_last = 0;
 };
 
+// Hands over what a record stream holds as one buffer for each run of samples (a hole ends
+// one), so the work on them is done once a wake-up, not once a fragment. Each run is dated by
+// its first frame.
+class PulseRecordBatch
+{
+public:
+    // `take(data, frames, date)`; the data is valid only during the call.
+    template<typename Take>
+    void read(
+        pa_stream* stream, PulseRecordDates& dates, quint32 frameBytes, quint32 rate, Take take);
+
+private:
+    std::vector<char> m_bytes;
+};
+
 // One connection to the PulseAudio (or PipeWire-Pulse) server on its own event thread, shared by
 // the device list and the capture graphs. Every call here may block briefly for a round trip;
 // none may be made from the connection's own thread.
@@ -39,6 +57,14 @@ class PulseConnection
 public:
     // The process's connection, made on first use and made again after the server went away.
     static std::shared_ptr<PulseConnection> shared();
+    // A connection of its own on a paced event thread (PulseEventLoop::paced): for long
+    // recordings, whose buffers may wait `pace` without anyone noticing. Not for captures that
+    // start on a key press.
+    static std::shared_ptr<PulseConnection> paced(std::chrono::milliseconds pace);
+    // A meeting's: its level meter steps ten times a second, so no buffer can be needed sooner.
+    static constexpr std::chrono::milliseconds recordingPace { 100 };
+    // Its buffers come in batches: readers gather them (PulseRecordBatch).
+    bool isPaced() const { return m_paced; }
 
     ~PulseConnection();
 
@@ -48,7 +74,6 @@ public:
     // Connected, and told of the server's streams as they change.
     bool isSubscribed() const;
 
-    pa_threaded_mainloop* mainloop() const { return m_mainloop; }
     pa_context* context() const { return m_context; }
 
     // Holds the event thread's lock, as every use of the context must.
@@ -61,7 +86,7 @@ public:
         Lock& operator=(const Lock&) = delete;
 
     private:
-        pa_threaded_mainloop* m_mainloop;
+        PulseEventLoop* m_loop;
     };
 
     // With the lock held: waits until the operation is done (or the connection failed), then
@@ -104,7 +129,7 @@ public:
     QString defaultSourceName() const { return m_defaultSource; }
 
 private:
-    PulseConnection();
+    PulseConnection(std::unique_ptr<PulseEventLoop> loop, bool paced);
     bool connect();
     void disconnect();
     void requestServerInfo();
@@ -115,7 +140,8 @@ private:
         pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* self);
     static void serverInfo(pa_context* context, const pa_server_info* info, void* self);
 
-    pa_threaded_mainloop* m_mainloop = nullptr;
+    std::unique_ptr<PulseEventLoop> m_loop;
+    bool m_paced = false;
     pa_context* m_context = nullptr;
     QString m_defaultSource;
     std::mutex m_connectMutex;
@@ -129,6 +155,38 @@ private:
     bool m_sinkSeen = false;
     std::map<ObserverId, std::function<void(const QString&)>> m_sinkObservers;
 };
+
+template<typename Take>
+void PulseRecordBatch::read(
+    pa_stream* stream, PulseRecordDates& dates, quint32 frameBytes, quint32 rate, Take take)
+{
+    quint64 date = 0;
+    const auto handOver = [&] {
+        if (m_bytes.empty())
+            return;
+        take(static_cast<const void*>(m_bytes.data()), quint32(m_bytes.size() / frameBytes), date);
+        m_bytes.clear();
+    };
+    while (const size_t readable = pa_stream_readable_size(stream)) {
+        if (readable == size_t(-1))
+            break;
+        const void* data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+            break;
+        if (!data) {
+            handOver();
+        } else {
+            // The stream's latency runs from its oldest unread frame: this run's first.
+            if (m_bytes.empty())
+                date = dates.date(stream, quint32(readable / frameBytes), rate);
+            const auto* begin = static_cast<const char*>(data);
+            m_bytes.insert(m_bytes.end(), begin, begin + bytes);
+        }
+        pa_stream_drop(stream);
+    }
+    handOver();
+}
 
 template<typename Info, typename Request, typename Take>
 bool PulseConnection::collect(Request request, Take take)

@@ -117,7 +117,29 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(PulseSystemAudioTest, TapsTheDefaultSinksMonitorAndLeavesPlaybackAlone)
+// Dictation's loop, and the paced one a meeting's streams run on.
+enum class Loop { threaded, paced };
+
+class PulseSystemAudioLoopTest : public PulseSystemAudioTest,
+                                 public ::testing::WithParamInterface<Loop>
+{
+protected:
+    void SetUp() override
+    {
+        PulseSystemAudioTest::SetUp();
+        if (IsSkipped() || HasFatalFailure() || GetParam() == Loop::threaded)
+            return;
+        m_connection = PulseConnection::paced(PulseConnection::recordingPace);
+        ASSERT_TRUE(m_connection->ensureConnected());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, PulseSystemAudioLoopTest,
+    ::testing::Values(Loop::threaded, Loop::paced), [](const ::testing::TestParamInfo<Loop>& loop) {
+        return loop.param == Loop::threaded ? "threaded" : "paced";
+    });
+
+TEST_P(PulseSystemAudioLoopTest, TapsTheDefaultSinksMonitorAndLeavesPlaybackAlone)
 {
     PulseSystemAudio audio(m_connection);
     auto tap = audio.makeTap();
@@ -227,7 +249,7 @@ TEST_F(PulseSystemAudioTest, ANewDefaultSinkIsAnnouncedAndTheNextTapFollowsIt)
 
 // The session's microphone is a remap of the sink's monitor: one click played into the sink is
 // heard on both tracks, and the shared timeline puts it at the same sample within the tolerance.
-TEST_F(PulseSystemAudioTest, AClickLandsAtTheSameSampleOnBothTracks)
+TEST_P(PulseSystemAudioLoopTest, AClickLandsAtTheSameSampleOnBothTracks)
 {
     MeetingCapture::Dependencies deps;
     auto connection = m_connection;
@@ -264,6 +286,26 @@ TEST_F(PulseSystemAudioTest, AClickLandsAtTheSameSampleOnBothTracks)
     ASSERT_GE(mic, 0);
     ASSERT_GE(system, 0);
     EXPECT_LE(std::llabs(mic - system), MeetingStream::tolerance) << mic << " vs " << system;
+}
+
+// A pace far longer than any wait here: a caller that waited it out would miss every deadline
+// (the connection's and the stream's are 3 s), so each answer shows the waiter cut the sleep.
+TEST_F(PulseSystemAudioTest, WhoeverWaitsOnAPacedConnectionIsAnsweredWithoutWaitingOutThePace)
+{
+    const auto connection = PulseConnection::paced(std::chrono::minutes(10));
+    ASSERT_TRUE(connection->ensureConnected());
+    {
+        PulseConnection::Lock lock(*connection);
+        EXPECT_TRUE(connection->askDefaults().has_value());
+    }
+    PulseSystemAudio audio(connection);
+    for (int round = 0; round < 2; ++round) {
+        auto tap = audio.makeTap();
+        const auto started = tap->start([](const AudioBufferView&) {});
+        ASSERT_TRUE(started.has_value()) << qPrintable(started.error().description());
+        tap->stop();
+    }
+    EXPECT_TRUE(connection->isConnected());
 }
 
 // Run only as the child of the test below: records into the folder it is given until killed.
