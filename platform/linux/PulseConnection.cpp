@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <time.h>
+
 namespace lumavert {
 
 quint64 PulseRecordDates::date(pa_stream* stream, quint32 frames, quint32 rate)
@@ -22,6 +24,50 @@ quint64 PulseRecordDates::date(
 {
     const quint64 back = latencyNs.value_or(quint64(frames) * 1000000000ull / rate);
     m_last = std::max(m_last, arrivalNs > back ? arrivalNs - back : 0);
+    return m_last;
+}
+
+quint64 PulseRecordDates::dateAtPosition(pa_stream* stream, quint32 readable, quint32 rate)
+{
+    const auto now = [](clockid_t clock) {
+        timespec at {};
+        clock_gettime(clock, &at);
+        return qint64(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
+    };
+    const qint64 monotonic = now(CLOCK_MONOTONIC);
+    const qint64 realtime = now(CLOCK_REALTIME);
+    std::optional<PulseRecordTiming> timing;
+    // The server's time of measure is wall-clock; the dates are monotonic.
+    if (const pa_timing_info* info = pa_stream_get_timing_info(stream);
+        info && !info->write_index_corrupt) {
+        const qint64 measured = qint64(info->timestamp.tv_sec) * 1'000'000'000
+            + qint64(info->timestamp.tv_usec) * 1000 - (realtime - monotonic);
+        if (measured > 0) {
+            const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+            const qint64 frameBytes = spec ? qint64(pa_frame_size(spec)) : 0;
+            if (frameBytes > 0)
+                timing = PulseRecordTiming { quint64(measured), info->write_index / frameBytes,
+                    quint64(info->source_usec) * 1000 };
+        }
+    }
+    return dateAtPosition(quint64(monotonic), timing, readable, rate);
+}
+
+quint64 PulseRecordDates::dateAtPosition(
+    quint64 arrivalNs, std::optional<PulseRecordTiming> timing, quint32 readable, quint32 rate)
+{
+    const quint64 length = quint64(readable) * 1'000'000'000ull / rate;
+    // The first readable frame was made at least its run's length before it arrived.
+    const quint64 latest = arrivalNs > length ? arrivalNs - length : 0;
+    quint64 dated = latest;
+    if (timing) {
+        const qint64 ahead = qint64(m_position) - timing->writtenFrames;
+        const qint64 at = qint64(timing->measuredNs) - qint64(timing->sourceLatencyNs)
+            + ahead * 1'000'000'000ll / qint64(rate);
+        if (at + qint64(staleNs) >= qint64(latest))
+            dated = quint64(std::clamp(at, qint64(0), qint64(latest)));
+    }
+    m_last = std::max(m_last, dated);
     return m_last;
 }
 

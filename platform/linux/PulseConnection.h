@@ -20,23 +20,50 @@ namespace lumavert {
 // runs from its oldest unread frame, which is the buffer just peeked; without timing, the
 // buffer's length. The latency moves by a few milliseconds between the server's timing updates,
 // and consumers line tracks up by these dates: none is earlier than the one before it.
+// What the server last said of a record stream: the position (frames since the stream's start)
+// its source had written up to, when it said so (monotonic) and the source's own latency then.
+struct PulseRecordTiming
+{
+    quint64 measuredNs = 0;
+    qint64 writtenFrames = 0;
+    quint64 sourceLatencyNs = 0;
+};
+
 class PulseRecordDates
 {
 public:
-    void reset() { m_last = 0; }
+    void reset()
+    {
+        m_last = 0;
+        m_position = 0;
+    }
     // Monotonic nanoseconds of the first frame of the `frames` at `rate` peeked from `stream`.
     quint64 date(pa_stream* stream, quint32 frames, quint32 rate);
     // The same for a buffer that arrived at `arrivalNs`, `latencyNs` after its first frame when
     // the stream's timing is known.
     quint64 date(quint64 arrivalNs, std::optional<quint64> latencyNs, quint32 frames, quint32 rate);
 
+    // For a reader that may come a pace late: the date of the frame at the stream's position
+    // (what advance() has counted), from the server's own measure of where its source was. The
+    // latency libpulse reports counts the time its reply waited unread, a pace at worst; this
+    // does not. Without a timing, or with one too old to hold (the stream was paused since), the
+    // arrival less the `readable` frames' length.
+    quint64 dateAtPosition(pa_stream* stream, quint32 readable, quint32 rate);
+    quint64 dateAtPosition(
+        quint64 arrivalNs, std::optional<PulseRecordTiming> timing, quint32 readable, quint32 rate);
+    // The reader took `frames` off the stream, samples or a hole.
+    void advance(quint64 frames) { m_position += frames; }
+    // A timing that dates the next frames earlier than this before they arrived is stale.
+    static constexpr quint64 staleNs = 2'000'000'000;
+
 private:
     quint64 m_last = 0;
+    quint64 m_position = 0;
 };
 
 // Hands over what a record stream holds as one buffer for each run of samples (a hole ends
 // one), so the work on them is done once a wake-up, not once a fragment. Each run is dated by
-// its first frame.
+// its first frame's position on the stream, however late the wake-up.
 class PulseRecordBatch
 {
 public:
@@ -177,12 +204,12 @@ void PulseRecordBatch::read(
         if (!data) {
             handOver();
         } else {
-            // The stream's latency runs from its oldest unread frame: this run's first.
             if (m_bytes.empty())
-                date = dates.date(stream, quint32(readable / frameBytes), rate);
+                date = dates.dateAtPosition(stream, quint32(readable / frameBytes), rate);
             const auto* begin = static_cast<const char*>(data);
             m_bytes.insert(m_bytes.end(), begin, begin + bytes);
         }
+        dates.advance(bytes / frameBytes);
         pa_stream_drop(stream);
     }
     handOver();

@@ -219,6 +219,70 @@ TEST(PulseRecordDates, DateEachBufferByItsFirstFrameAndNeverGoBack)
     EXPECT_EQ(dates.date(quint64(10), std::optional<quint64>(40), 1600, 16000), 0u);
 }
 
+// A paced reader dates a run by its position on the stream, from where the server said its
+// source was: the same frame gets the same date however late the batch holding it is read, and
+// both tracks of a meeting stay together. A timing older than a pause, or none, falls back to the
+// arrival less the run's length; no date is later than the frames could have arrived.
+TEST(PulseRecordDates, APacedRunIsDatedByItsPositionNotItsArrival)
+{
+    // The source wrote frame 16,000 (one second in) at 2 s; its latency is 10 ms, so frame 0
+    // was made at 0.99 s and frame 16,000 at 1.99 s.
+    const PulseRecordTiming timing { 2'000'000'000, 16'000, 10'000'000 };
+    struct Step
+    {
+        const char* what;
+        quint64 position;
+        quint64 arrivalNs;
+        std::optional<PulseRecordTiming> timing;
+        quint32 readable;
+        quint64 dated;
+    };
+    const Step steps[] = {
+        { "read on time", 16'000, 2'100'000'000, timing, 1600, 1'990'000'000 },
+        { "read a pace late", 16'000, 2'200'000'000, timing, 3200, 1'990'000'000 },
+        { "read three paces late", 16'000, 2'400'000'000, timing, 6400, 1'990'000'000 },
+        { "ahead of the measure", 17'600, 2'300'000'000, timing, 1600, 2'090'000'000 },
+        { "behind the measure", 14'400, 2'000'000'000, timing, 1600, 1'890'000'000 },
+        { "no timing yet", 16'000, 2'200'000'000, std::nullopt, 1600, 2'100'000'000 },
+        // A stream paused for 5 s since the measure: its frames are not 5 s old.
+        { "a timing older than a pause", 16'000, 7'200'000'000, timing, 1600, 7'100'000'000 },
+        // A source latency larger than the truth must not date frames after they arrived.
+        { "a date after the arrival", 16'000, 2'050'000'000,
+            PulseRecordTiming { 2'000'000'000, 14'400, 0 }, 1600, 1'950'000'000 },
+        { "before the clock began", 0, 50'000'000, PulseRecordTiming { 10, 16'000, 0 }, 16, 0 },
+    };
+    for (const Step& step : steps) {
+        PulseRecordDates dates;
+        dates.advance(step.position);
+        EXPECT_EQ(
+            dates.dateAtPosition(step.arrivalNs, step.timing, step.readable, 16000), step.dated)
+            << step.what;
+    }
+
+    // Two tracks read in different wake-ups, one a pace later, against their own timings, and a
+    // hole on the second: the frames made at the same instant get the same date.
+    PulseRecordDates mic;
+    PulseRecordDates system;
+    mic.advance(8000);
+    system.advance(4000);
+    system.advance(4000); // a hole, then samples
+    const auto micDate = mic.dateAtPosition(
+        2'100'000'000, PulseRecordTiming { 1'500'000'000, 8000, 0 }, 1600, 16000);
+    const auto systemDate = system.dateAtPosition(
+        2'200'000'000, PulseRecordTiming { 1'700'000'000, 11'200, 0 }, 3200, 16000);
+    EXPECT_EQ(micDate, 1'500'000'000u);
+    EXPECT_EQ(systemDate, micDate);
+
+    // Never earlier than the run before.
+    EXPECT_EQ(mic.dateAtPosition(
+                  2'200'000'000, PulseRecordTiming { 1'000'000'000, 8000, 0 }, 1600, 16000),
+        micDate);
+    mic.reset();
+    EXPECT_EQ(
+        mic.dateAtPosition(1'000'000'000, PulseRecordTiming { 900'000'000, 0, 0 }, 1600, 16000),
+        900'000'000u);
+}
+
 TEST_F(PulseSystemAudioTest, ANewDefaultSinkIsAnnouncedAndTheNextTapFollowsIt)
 {
     PulseSystemAudio audio(m_connection);
