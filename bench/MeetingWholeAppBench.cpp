@@ -7,7 +7,8 @@
 // sink runs as long as its streams allow, which no desktop does: a call's playback holds it at a
 // short latency, so the meeting is measured with a silent playback stream held at each latency of
 // LUMAVERT_BENCH_SERVER_LATENCIES (milliseconds, "10,40"; 0 is the server's own, unheld).
-// LUMAVERT_BENCH_PAUSE=1 prints the pid and waits 20 s before measuring, for a profiler to attach.
+// LUMAVERT_BENCH_PAUSE=1 prints the pid and waits 20 s before measuring, for a profiler to attach;
+// LUMAVERT_TRACE_WAKEUPS=1 prints the app's account of what woke its main thread at each latency.
 
 #include "bench/BenchStats.h"
 #include "bench/ThreadTimes.h"
@@ -261,6 +262,15 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < resident.size(); ++i)
             printf(" %zu:%.1f", i, resident[i]);
         printf("\n");
+        // The app's own account of what woke its main thread, the last two reports.
+        if (qEnvironmentVariable("LUMAVERT_TRACE_WAKEUPS") == QLatin1String("1")) {
+            QStringList traces;
+            for (const QString& line : app.log().split(u'\n'))
+                if (line.contains(QStringLiteral("wake trace:")))
+                    traces << line;
+            for (const QString& line : traces.mid(std::max(0, int(traces.size()) - 2)))
+                printf("  %s\n", qPrintable(line));
+        }
         fflush(stdout);
         if (ms) {
             hold.kill();

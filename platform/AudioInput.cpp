@@ -2,6 +2,8 @@
 
 #include "platform/SeamRegistry.h"
 
+#include <mutex>
+
 namespace lumavert {
 namespace {
 
@@ -85,6 +87,33 @@ std::shared_ptr<AudioInput> AudioInput::make()
 void AudioInput::installFactory(AudioInputFactory factory)
 {
     registry().install(factory ? std::make_shared<AudioInputFactory>(std::move(factory)) : nullptr);
+}
+
+namespace {
+
+std::mutex recordingMutex;
+std::shared_ptr<AudioInputFactory> recordingFactory;
+
+} // namespace
+
+std::shared_ptr<AudioInput> AudioInput::makeForRecording()
+{
+    std::shared_ptr<AudioInputFactory> factory;
+    {
+        std::lock_guard lock(recordingMutex);
+        factory = recordingFactory;
+    }
+    if (!factory)
+        return make();
+    if (auto input = (*factory)())
+        return input;
+    return std::make_shared<NoAudioInput>();
+}
+
+void AudioInput::installRecordingFactory(AudioInputFactory factory)
+{
+    std::lock_guard lock(recordingMutex);
+    recordingFactory = factory ? std::make_shared<AudioInputFactory>(std::move(factory)) : nullptr;
 }
 
 } // namespace lumavert

@@ -82,6 +82,10 @@ public:
     // Makes a stream with the process's installed factory (one without a device when none).
     static std::shared_ptr<AudioInput> make();
     static void installFactory(std::function<std::shared_ptr<AudioInput>()> factory);
+    // A stream for a long recording, from the factory installed for those, else as make(): its
+    // buffers may come in batches, a few tens of milliseconds late.
+    static std::shared_ptr<AudioInput> makeForRecording();
+    static void installRecordingFactory(std::function<std::shared_ptr<AudioInput>()> factory);
 
 signals:
     // The stream's configuration changed (its device went away or the default input moved); the

@@ -110,6 +110,7 @@
 #include "platform/linux/PulseAudioInput.h"
 #include "platform/linux/PulseAudioOutputs.h"
 #include "platform/linux/PulseAudioPlayer.h"
+#include "platform/linux/PulseConnection.h"
 #include "platform/linux/PulseCuePlayer.h"
 #include "platform/linux/PulseProcessAudio.h"
 #include "platform/linux/PulseSystemAudio.h"
@@ -355,13 +356,18 @@ void AppServices::installBackends()
     MediaReader::install(std::make_shared<NoMediaReader>());
     AudioDevices::install(std::make_shared<PulseAudioDevices>());
     AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
+    // A meeting's streams wake their thread ten times a second, whatever latency a call holds
+    // the server at; dictation keeps the loop that hands over its first words at once.
+    const auto recordingConnection = PulseConnection::paced(PulseConnection::recordingPace);
+    AudioInput::installRecordingFactory(
+        [recordingConnection] { return std::make_shared<PulseAudioInput>(recordingConnection); });
     // Before the microphone switcher and the music quieter first take them.
     AudioOutputs::install(std::make_shared<PulseAudioOutputs>());
     CuePlayer::install(std::make_shared<PulseCuePlayer>());
     AudioPlayer::install(std::make_shared<PulseAudioPlayer>());
     ProcessAudio::install(std::make_shared<PulseProcessAudio>());
     // Call audio for meeting recordings: the default sink's monitor.
-    SystemAudio::install(std::make_shared<PulseSystemAudio>());
+    SystemAudio::install(std::make_shared<PulseSystemAudio>(recordingConnection));
     LoginItem::install(std::make_shared<XdgAutostartLoginItem>());
     InstalledApplications::install(std::make_shared<XdgInstalledApplications>());
     SystemSettingsPanes::install(std::make_shared<DesktopSettingsPanes>());

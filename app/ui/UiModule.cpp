@@ -17,6 +17,10 @@ namespace lumavert::UiModule {
 void useSoftwareRenderer()
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // A window asked to draw waits 5 ms before it does, a wake-up of its own each frame; the
+    // views step together on one beat and draw in that beat's own wake-up instead.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
 }
 
 void prepare(QQmlEngine& engine)

@@ -255,7 +255,7 @@ MeetingCapture::MeetingCapture(QString folder, Dependencies dependencies)
     , m_drainQueue(QLatin1String(QueueLabels::meetingDrain))
 {
     if (!m_deps.microphone)
-        m_deps.microphone = [] { return AudioInput::make(); };
+        m_deps.microphone = [] { return AudioInput::makeForRecording(); };
     if (!m_deps.systemAudio)
         m_deps.systemAudio = SystemAudio::current();
     if (!m_deps.clock)

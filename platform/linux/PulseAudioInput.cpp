@@ -241,6 +241,13 @@ void PulseAudioInput::announceConfigurationChange()
 void PulseAudioInput::streamRead(pa_stream* stream, size_t, void* self)
 {
     auto* input = static_cast<PulseAudioInput*>(self);
+    if (input->m_connection->isPaced()) {
+        input->m_batch.read(stream, input->m_dates, 2, 16000,
+            [input](const void* data, quint32 frames, quint64 date) {
+                if (input->m_running && input->m_callback)
+                    input->m_callback(AudioBufferView { captureFormat(), data, frames, date });
+            });
+    }
     while (pa_stream_readable_size(stream) > 0) {
         const void* data = nullptr;
         size_t bytes = 0;

@@ -51,6 +51,7 @@ private:
     pa_stream* m_stream = nullptr;
     Callback m_callback;
     PulseRecordDates m_dates;
+    PulseRecordBatch m_batch;
     bool m_connected = false;
     // The fragment is back at the asked size after the short first one.
     bool m_widened = true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <ctime>
+
 namespace lumavert {
 
 quint64 PulseRecordDates::date(pa_stream* stream, quint32 frames, quint32 rate)
@@ -25,55 +27,100 @@ quint64 PulseRecordDates::date(
     return m_last;
 }
 
+quint64 PulseRecordDates::dateAtPosition(pa_stream* stream, quint32 readable, quint32 rate)
+{
+    const auto now = [](clockid_t clock) {
+        timespec at {};
+        clock_gettime(clock, &at);
+        return qint64(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
+    };
+    const qint64 monotonic = now(CLOCK_MONOTONIC);
+    const qint64 realtime = now(CLOCK_REALTIME);
+    std::optional<PulseRecordTiming> timing;
+    // The server's time of measure is wall-clock; the dates are monotonic.
+    if (const pa_timing_info* info = pa_stream_get_timing_info(stream);
+        info && !info->write_index_corrupt) {
+        const qint64 measured = qint64(info->timestamp.tv_sec) * 1'000'000'000
+            + qint64(info->timestamp.tv_usec) * 1000 - (realtime - monotonic);
+        if (measured > 0) {
+            const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+            const qint64 frameBytes = spec ? qint64(pa_frame_size(spec)) : 0;
+            if (frameBytes > 0)
+                timing = PulseRecordTiming { quint64(measured), info->write_index / frameBytes,
+                    quint64(info->source_usec) * 1000 };
+        }
+    }
+    return dateAtPosition(quint64(monotonic), timing, readable, rate);
+}
+
+quint64 PulseRecordDates::dateAtPosition(
+    quint64 arrivalNs, std::optional<PulseRecordTiming> timing, quint32 readable, quint32 rate)
+{
+    const quint64 length = quint64(readable) * 1'000'000'000ull / rate;
+    // The first readable frame was made at least its run's length before it arrived.
+    const quint64 latest = arrivalNs > length ? arrivalNs - length : 0;
+    quint64 dated = latest;
+    if (timing) {
+        const qint64 ahead = qint64(m_position) - timing->writtenFrames;
+        const qint64 at = qint64(timing->measuredNs) - qint64(timing->sourceLatencyNs)
+            + ahead * 1'000'000'000ll / qint64(rate);
+        if (at + qint64(staleNs) >= qint64(latest))
+            dated = quint64(std::clamp(at, qint64(0), qint64(latest)));
+    }
+    m_last = std::max(m_last, dated);
+    return m_last;
+}
+
 std::shared_ptr<PulseConnection> PulseConnection::shared()
 {
     static std::mutex mutex;
     static std::shared_ptr<PulseConnection> connection;
     std::lock_guard lock(mutex);
     if (!connection)
-        connection.reset(new PulseConnection);
+        connection.reset(
+            new PulseConnection(PulseEventLoop::threaded("ai.lumavert.mac.pulse"), false));
     return connection;
 }
 
-PulseConnection::PulseConnection()
+std::shared_ptr<PulseConnection> PulseConnection::paced(std::chrono::milliseconds pace)
 {
-    m_mainloop = pa_threaded_mainloop_new();
-    if (m_mainloop)
-        pa_threaded_mainloop_set_name(m_mainloop, "ai.lumavert.mac.pulse");
-    if (m_mainloop && pa_threaded_mainloop_start(m_mainloop) < 0) {
-        pa_threaded_mainloop_free(m_mainloop);
-        m_mainloop = nullptr;
-    }
+    return std::shared_ptr<PulseConnection>(
+        new PulseConnection(PulseEventLoop::paced("lumavert.paced", pace), true));
+}
+
+PulseConnection::PulseConnection(std::unique_ptr<PulseEventLoop> loop, bool paced)
+    : m_loop(std::move(loop))
+    , m_paced(paced)
+{
 }
 
 PulseConnection::~PulseConnection()
 {
-    if (!m_mainloop)
+    if (!m_loop)
         return;
     {
         Lock lock(*this);
         disconnect();
     }
-    pa_threaded_mainloop_stop(m_mainloop);
-    pa_threaded_mainloop_free(m_mainloop);
+    m_loop.reset();
 }
 
 PulseConnection::Lock::Lock(const PulseConnection& connection)
-    : m_mainloop(connection.m_mainloop)
+    : m_loop(connection.m_loop.get())
 {
-    if (m_mainloop)
-        pa_threaded_mainloop_lock(m_mainloop);
+    if (m_loop)
+        m_loop->lock();
 }
 
 PulseConnection::Lock::~Lock()
 {
-    if (m_mainloop)
-        pa_threaded_mainloop_unlock(m_mainloop);
+    if (m_loop)
+        m_loop->unlock();
 }
 
 bool PulseConnection::isConnected() const
 {
-    if (!m_mainloop)
+    if (!m_loop)
         return false;
     Lock lock(*this);
     return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
@@ -81,7 +128,7 @@ bool PulseConnection::isConnected() const
 
 bool PulseConnection::isSubscribed() const
 {
-    if (!m_mainloop)
+    if (!m_loop)
         return false;
     Lock lock(*this);
     return m_subscribed && m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
@@ -89,7 +136,7 @@ bool PulseConnection::isSubscribed() const
 
 bool PulseConnection::ensureConnected()
 {
-    if (!m_mainloop || pa_threaded_mainloop_in_thread(m_mainloop))
+    if (!m_loop || m_loop->inThread())
         return false;
     std::lock_guard connecting(m_connectMutex);
     Lock lock(*this);
@@ -104,8 +151,7 @@ bool PulseConnection::connect()
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Lumavert");
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "ai.lumavert.mac");
-    m_context = pa_context_new_with_proplist(
-        pa_threaded_mainloop_get_api(m_mainloop), "Lumavert", properties);
+    m_context = pa_context_new_with_proplist(m_loop->api(), "Lumavert", properties);
     pa_proplist_free(properties);
     if (!m_context)
         return false;
@@ -163,7 +209,7 @@ void PulseConnection::disconnect()
 
 void PulseConnection::signal()
 {
-    pa_threaded_mainloop_signal(m_mainloop, 0);
+    m_loop->signal();
 }
 
 bool PulseConnection::await(pa_operation* operation)
@@ -175,7 +221,7 @@ bool PulseConnection::await(pa_operation* operation)
             pa_operation_cancel(operation);
             break;
         }
-        pa_threaded_mainloop_wait(m_mainloop);
+        m_loop->wait();
     }
     const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
     pa_operation_unref(operation);
@@ -217,7 +263,7 @@ bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs
         PulseConnection* connection;
         bool expired = false;
     } deadline { this };
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_mainloop);
+    pa_mainloop_api* api = m_loop->api();
     timeval at {};
     pa_timeval_add(pa_gettimeofday(&at), pa_usec_t(std::max(0, timeoutMs)) * PA_USEC_PER_MSEC);
     pa_time_event* timer = api->time_new(
@@ -232,7 +278,7 @@ bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs
         return false;
     bool met = done();
     while (!met && !deadline.expired) {
-        pa_threaded_mainloop_wait(m_mainloop);
+        m_loop->wait();
         met = done();
     }
     api->time_free(timer);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/PulseEventLoop.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace lumavert {
 
@@ -17,18 +20,60 @@ namespace lumavert {
 // runs from its oldest unread frame, which is the buffer just peeked; without timing, the
 // buffer's length. The latency moves by a few milliseconds between the server's timing updates,
 // and consumers line tracks up by these dates: none is earlier than the one before it.
+// What the server last said of a record stream: the position (frames since the stream's start)
+// its source had written up to, when it said so (monotonic) and the source's own latency then.
+struct PulseRecordTiming
+{
+    quint64 measuredNs = 0;
+    qint64 writtenFrames = 0;
+    quint64 sourceLatencyNs = 0;
+};
+
 class PulseRecordDates
 {
 public:
-    void reset() { m_last = 0; }
+    void reset()
+    {
+        m_last = 0;
+        m_position = 0;
+    }
     // Monotonic nanoseconds of the first frame of the `frames` at `rate` peeked from `stream`.
     quint64 date(pa_stream* stream, quint32 frames, quint32 rate);
     // The same for a buffer that arrived at `arrivalNs`, `latencyNs` after its first frame when
     // the stream's timing is known.
     quint64 date(quint64 arrivalNs, std::optional<quint64> latencyNs, quint32 frames, quint32 rate);
 
+    // For a reader that may come a pace late: the date of the frame at the stream's position
+    // (what advance() has counted), from the server's own measure of where its source was. The
+    // latency libpulse reports counts the time its reply waited unread, a pace at worst; this
+    // does not. Without a timing, or with one too old to hold (the stream was paused since), the
+    // arrival less the `readable` frames' length.
+    quint64 dateAtPosition(pa_stream* stream, quint32 readable, quint32 rate);
+    quint64 dateAtPosition(
+        quint64 arrivalNs, std::optional<PulseRecordTiming> timing, quint32 readable, quint32 rate);
+    // The reader took `frames` off the stream, samples or a hole.
+    void advance(quint64 frames) { m_position += frames; }
+    // A timing that dates the next frames earlier than this before they arrived is stale.
+    static constexpr quint64 staleNs = 2'000'000'000;
+
 private:
     quint64 m_last = 0;
+    quint64 m_position = 0;
+};
+
+// Hands over what a record stream holds as one buffer for each run of samples (a hole ends
+// one), so the work on them is done once a wake-up, not once a fragment. Each run is dated by
+// its first frame's position on the stream, however late the wake-up.
+class PulseRecordBatch
+{
+public:
+    // `take(data, frames, date)`; the data is valid only during the call.
+    template<typename Take>
+    void read(
+        pa_stream* stream, PulseRecordDates& dates, quint32 frameBytes, quint32 rate, Take take);
+
+private:
+    std::vector<char> m_bytes;
 };
 
 // One connection to the PulseAudio (or PipeWire-Pulse) server on its own event thread, shared by
@@ -39,6 +84,14 @@ class PulseConnection
 public:
     // The process's connection, made on first use and made again after the server went away.
     static std::shared_ptr<PulseConnection> shared();
+    // A connection of its own on a paced event thread (PulseEventLoop::paced): for long
+    // recordings, whose buffers may wait `pace` without anyone noticing. Not for captures that
+    // start on a key press.
+    static std::shared_ptr<PulseConnection> paced(std::chrono::milliseconds pace);
+    // A meeting's: its level meter steps ten times a second, so no buffer can be needed sooner.
+    static constexpr std::chrono::milliseconds recordingPace { 100 };
+    // Its buffers come in batches: readers gather them (PulseRecordBatch).
+    bool isPaced() const { return m_paced; }
 
     ~PulseConnection();
 
@@ -48,7 +101,6 @@ public:
     // Connected, and told of the server's streams as they change.
     bool isSubscribed() const;
 
-    pa_threaded_mainloop* mainloop() const { return m_mainloop; }
     pa_context* context() const { return m_context; }
 
     // Holds the event thread's lock, as every use of the context must.
@@ -61,7 +113,7 @@ public:
         Lock& operator=(const Lock&) = delete;
 
     private:
-        pa_threaded_mainloop* m_mainloop;
+        PulseEventLoop* m_loop;
     };
 
     // With the lock held: waits until the operation is done (or the connection failed), then
@@ -104,7 +156,7 @@ public:
     QString defaultSourceName() const { return m_defaultSource; }
 
 private:
-    PulseConnection();
+    PulseConnection(std::unique_ptr<PulseEventLoop> loop, bool paced);
     bool connect();
     void disconnect();
     void requestServerInfo();
@@ -115,7 +167,8 @@ private:
         pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* self);
     static void serverInfo(pa_context* context, const pa_server_info* info, void* self);
 
-    pa_threaded_mainloop* m_mainloop = nullptr;
+    std::unique_ptr<PulseEventLoop> m_loop;
+    bool m_paced = false;
     pa_context* m_context = nullptr;
     QString m_defaultSource;
     std::mutex m_connectMutex;
@@ -129,6 +182,38 @@ private:
     bool m_sinkSeen = false;
     std::map<ObserverId, std::function<void(const QString&)>> m_sinkObservers;
 };
+
+template<typename Take>
+void PulseRecordBatch::read(
+    pa_stream* stream, PulseRecordDates& dates, quint32 frameBytes, quint32 rate, Take take)
+{
+    quint64 date = 0;
+    const auto handOver = [&] {
+        if (m_bytes.empty())
+            return;
+        take(static_cast<const void*>(m_bytes.data()), quint32(m_bytes.size() / frameBytes), date);
+        m_bytes.clear();
+    };
+    while (const size_t readable = pa_stream_readable_size(stream)) {
+        if (readable == size_t(-1))
+            break;
+        const void* data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+            break;
+        if (!data) {
+            handOver();
+        } else {
+            if (m_bytes.empty())
+                date = dates.dateAtPosition(stream, quint32(readable / frameBytes), rate);
+            const auto* begin = static_cast<const char*>(data);
+            m_bytes.insert(m_bytes.end(), begin, begin + bytes);
+        }
+        dates.advance(bytes / frameBytes);
+        pa_stream_drop(stream);
+    }
+    handOver();
+}
 
 template<typename Info, typename Request, typename Take>
 bool PulseConnection::collect(Request request, Take take)

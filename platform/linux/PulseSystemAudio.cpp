@@ -131,6 +131,14 @@ void PulseSystemAudioTap::release()
 void PulseSystemAudioTap::streamRead(pa_stream* stream, size_t, void* self)
 {
     auto* tap = static_cast<PulseSystemAudioTap*>(self);
+    if (tap->m_connection->isPaced()) {
+        const AudioFormat format { double(tapRate), 1, AudioFormat::SampleFormat::float32, true };
+        tap->m_batch.read(stream, tap->m_dates, sizeof(float), tapRate,
+            [tap, &format](const void* data, quint32 frames, quint64 date) {
+                if (tap->m_handler)
+                    tap->m_handler(AudioBufferView { format, data, frames, date });
+            });
+    }
     while (pa_stream_readable_size(stream) > 0) {
         const void* data = nullptr;
         size_t bytes = 0;

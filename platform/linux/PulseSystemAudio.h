@@ -32,6 +32,7 @@ private:
     pa_stream* m_stream = nullptr;
     Handler m_handler;
     PulseRecordDates m_dates;
+    PulseRecordBatch m_batch;
     QByteArray m_monitor;
 };
 

@@ -20,7 +20,11 @@ CardBackground {
     // Where the dot is in its 1.8-s breath, from 0 to 1.
     property real breath: 0
     readonly property bool onScreen: card.visible && card.Window.visibility !== Window.Hidden
-        && card.Window.visibility !== Window.Minimized
+        && card.Window.visibility !== Window.Minimized && exposure.exposed
+    WindowExposure {
+        id: exposure
+        window: card.Window.window
+    }
     // The levels and the time as drawn. While the dot breathes they are read on its steps, so a
     // level that comes between two steps costs no frame of its own.
     property real micShown: 0
@@ -87,7 +91,9 @@ CardBackground {
                 // Up from 0.35 to 1 over the first half, down over the second, eased in and out.
                 readonly property real half: card.breath < 0.5 ? card.breath * 2 : 2 - card.breath * 2
                 readonly property real eased: half < 0.5 ? 2 * half * half : 1 - 2 * (1 - half) * (1 - half)
-                opacity: Theme.reduceMotion ? 1 : 0.35 + 0.65 * eased
+                // In twentieths: the steps near either end change it by less than shows, and
+                // so ask for no frame.
+                opacity: Theme.reduceMotion ? 1 : Math.round((0.35 + 0.65 * eased) * 20) / 20
             }
         }
         Column {

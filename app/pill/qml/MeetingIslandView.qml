@@ -39,9 +39,20 @@ Item {
     property real pulsePhase: 0
     property var pendingHeights: null
     property bool textsPending: false
+    // Whole pixels: a bar that would move by less keeps its frame.
+    function sameBars(a, b) {
+        if (!a || !b || a.length !== b.length)
+            return false
+        for (let i = 0; i < a.length; ++i) {
+            if (Math.round(a[i]) !== Math.round(b[i]))
+                return false
+        }
+        return true
+    }
     function step() {
         if (island.pendingHeights) {
-            island.barHeights = island.pendingHeights
+            if (!island.sameBars(island.pendingHeights, island.barHeights))
+                island.barHeights = island.pendingHeights
             island.pendingHeights = null
         }
         if (island.textsPending) {
@@ -51,7 +62,11 @@ Item {
         }
     }
     readonly property bool onScreen: island.visible && island.Window.visibility !== Window.Hidden
-        && island.Window.visibility !== Window.Minimized
+        && island.Window.visibility !== Window.Minimized && exposure.exposed
+    WindowExposure {
+        id: exposure
+        window: island.Window.window
+    }
     GlanceClock {
         id: frameClock
         objectName: "meetingFrameClock"
@@ -157,8 +172,9 @@ Item {
         Rectangle {
             id: halo
             objectName: "meetingPulseHalo"
-            // Eased out; a hidden pulse stays still, so it asks for no frames.
-            readonly property real swell: island.moving && visible
+            // Eased out; a hidden pulse stays still, so it asks for no frames. The swell's last
+            // quarter is under 2 % alpha, past seeing: it ends there and holds until the next.
+            readonly property real swell: island.moving && visible && island.pulsePhase < 0.75
                 ? 1 - (1 - island.pulsePhase) * (1 - island.pulsePhase) : 0
             anchors.fill: parent
             radius: 4

@@ -117,7 +117,29 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(PulseSystemAudioTest, TapsTheDefaultSinksMonitorAndLeavesPlaybackAlone)
+// Dictation's loop, and the paced one a meeting's streams run on.
+enum class Loop { threaded, paced };
+
+class PulseSystemAudioLoopTest : public PulseSystemAudioTest,
+                                 public ::testing::WithParamInterface<Loop>
+{
+protected:
+    void SetUp() override
+    {
+        PulseSystemAudioTest::SetUp();
+        if (IsSkipped() || HasFatalFailure() || GetParam() == Loop::threaded)
+            return;
+        m_connection = PulseConnection::paced(PulseConnection::recordingPace);
+        ASSERT_TRUE(m_connection->ensureConnected());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, PulseSystemAudioLoopTest,
+    ::testing::Values(Loop::threaded, Loop::paced), [](const ::testing::TestParamInfo<Loop>& loop) {
+        return loop.param == Loop::threaded ? "threaded" : "paced";
+    });
+
+TEST_P(PulseSystemAudioLoopTest, TapsTheDefaultSinksMonitorAndLeavesPlaybackAlone)
 {
     PulseSystemAudio audio(m_connection);
     auto tap = audio.makeTap();
@@ -197,6 +219,70 @@ TEST(PulseRecordDates, DateEachBufferByItsFirstFrameAndNeverGoBack)
     EXPECT_EQ(dates.date(quint64(10), std::optional<quint64>(40), 1600, 16000), 0u);
 }
 
+// A paced reader dates a run by its position on the stream, from where the server said its
+// source was: the same frame gets the same date however late the batch holding it is read, and
+// both tracks of a meeting stay together. A timing older than a pause, or none, falls back to the
+// arrival less the run's length; no date is later than the frames could have arrived.
+TEST(PulseRecordDates, APacedRunIsDatedByItsPositionNotItsArrival)
+{
+    // The source wrote frame 16,000 (one second in) at 2 s; its latency is 10 ms, so frame 0
+    // was made at 0.99 s and frame 16,000 at 1.99 s.
+    const PulseRecordTiming timing { 2'000'000'000, 16'000, 10'000'000 };
+    struct Step
+    {
+        const char* what;
+        quint64 position;
+        quint64 arrivalNs;
+        std::optional<PulseRecordTiming> timing;
+        quint32 readable;
+        quint64 dated;
+    };
+    const Step steps[] = {
+        { "read on time", 16'000, 2'100'000'000, timing, 1600, 1'990'000'000 },
+        { "read a pace late", 16'000, 2'200'000'000, timing, 3200, 1'990'000'000 },
+        { "read three paces late", 16'000, 2'400'000'000, timing, 6400, 1'990'000'000 },
+        { "ahead of the measure", 17'600, 2'300'000'000, timing, 1600, 2'090'000'000 },
+        { "behind the measure", 14'400, 2'000'000'000, timing, 1600, 1'890'000'000 },
+        { "no timing yet", 16'000, 2'200'000'000, std::nullopt, 1600, 2'100'000'000 },
+        // A stream paused for 5 s since the measure: its frames are not 5 s old.
+        { "a timing older than a pause", 16'000, 7'200'000'000, timing, 1600, 7'100'000'000 },
+        // A source latency larger than the truth must not date frames after they arrived.
+        { "a date after the arrival", 16'000, 2'050'000'000,
+            PulseRecordTiming { 2'000'000'000, 14'400, 0 }, 1600, 1'950'000'000 },
+        { "before the clock began", 0, 50'000'000, PulseRecordTiming { 10, 16'000, 0 }, 16, 0 },
+    };
+    for (const Step& step : steps) {
+        PulseRecordDates dates;
+        dates.advance(step.position);
+        EXPECT_EQ(
+            dates.dateAtPosition(step.arrivalNs, step.timing, step.readable, 16000), step.dated)
+            << step.what;
+    }
+
+    // Two tracks read in different wake-ups, one a pace later, against their own timings, and a
+    // hole on the second: the frames made at the same instant get the same date.
+    PulseRecordDates mic;
+    PulseRecordDates system;
+    mic.advance(8000);
+    system.advance(4000);
+    system.advance(4000); // a hole, then samples
+    const auto micDate = mic.dateAtPosition(
+        2'100'000'000, PulseRecordTiming { 1'500'000'000, 8000, 0 }, 1600, 16000);
+    const auto systemDate = system.dateAtPosition(
+        2'200'000'000, PulseRecordTiming { 1'700'000'000, 11'200, 0 }, 3200, 16000);
+    EXPECT_EQ(micDate, 1'500'000'000u);
+    EXPECT_EQ(systemDate, micDate);
+
+    // Never earlier than the run before.
+    EXPECT_EQ(mic.dateAtPosition(
+                  2'200'000'000, PulseRecordTiming { 1'000'000'000, 8000, 0 }, 1600, 16000),
+        micDate);
+    mic.reset();
+    EXPECT_EQ(
+        mic.dateAtPosition(1'000'000'000, PulseRecordTiming { 900'000'000, 0, 0 }, 1600, 16000),
+        900'000'000u);
+}
+
 TEST_F(PulseSystemAudioTest, ANewDefaultSinkIsAnnouncedAndTheNextTapFollowsIt)
 {
     PulseSystemAudio audio(m_connection);
@@ -227,7 +313,7 @@ TEST_F(PulseSystemAudioTest, ANewDefaultSinkIsAnnouncedAndTheNextTapFollowsIt)
 
 // The session's microphone is a remap of the sink's monitor: one click played into the sink is
 // heard on both tracks, and the shared timeline puts it at the same sample within the tolerance.
-TEST_F(PulseSystemAudioTest, AClickLandsAtTheSameSampleOnBothTracks)
+TEST_P(PulseSystemAudioLoopTest, AClickLandsAtTheSameSampleOnBothTracks)
 {
     MeetingCapture::Dependencies deps;
     auto connection = m_connection;
@@ -264,6 +350,26 @@ TEST_F(PulseSystemAudioTest, AClickLandsAtTheSameSampleOnBothTracks)
     ASSERT_GE(mic, 0);
     ASSERT_GE(system, 0);
     EXPECT_LE(std::llabs(mic - system), MeetingStream::tolerance) << mic << " vs " << system;
+}
+
+// A pace far longer than any wait here: a caller that waited it out would miss every deadline
+// (the connection's and the stream's are 3 s), so each answer shows the waiter cut the sleep.
+TEST_F(PulseSystemAudioTest, WhoeverWaitsOnAPacedConnectionIsAnsweredWithoutWaitingOutThePace)
+{
+    const auto connection = PulseConnection::paced(std::chrono::minutes(10));
+    ASSERT_TRUE(connection->ensureConnected());
+    {
+        PulseConnection::Lock lock(*connection);
+        EXPECT_TRUE(connection->askDefaults().has_value());
+    }
+    PulseSystemAudio audio(connection);
+    for (int round = 0; round < 2; ++round) {
+        auto tap = audio.makeTap();
+        const auto started = tap->start([](const AudioBufferView&) {});
+        ASSERT_TRUE(started.has_value()) << qPrintable(started.error().description());
+        tap->stop();
+    }
+    EXPECT_TRUE(connection->isConnected());
 }
 
 // Run only as the child of the test below: records into the folder it is given until killed.

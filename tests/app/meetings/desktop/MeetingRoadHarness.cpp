@@ -28,6 +28,7 @@
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "platform/linux/BwrapMediaSandbox.h"
 #include "platform/linux/PulseAudioInput.h"
+#include "platform/linux/PulseConnection.h"
 #include "platform/linux/PulseProcessAudio.h"
 #include "platform/linux/PulseSystemAudio.h"
 #include "platform/linux/X11Workspace.h"
@@ -75,7 +76,11 @@ void installBackends()
     SecretStore::install(secrets);
     (void)KeychainStore::save(QStringLiteral("AIzaHarness-meeting-road-key"));
     AudioInput::installFactory([] { return std::make_shared<PulseAudioInput>(); });
-    SystemAudio::install(std::make_shared<PulseSystemAudio>());
+    // As the application wires them.
+    const auto recording = PulseConnection::paced(PulseConnection::recordingPace);
+    AudioInput::installRecordingFactory(
+        [recording] { return std::make_shared<PulseAudioInput>(recording); });
+    SystemAudio::install(std::make_shared<PulseSystemAudio>(recording));
     ProcessAudio::install(std::make_shared<PulseProcessAudio>());
     Workspace::install(std::make_shared<X11Workspace>());
     MediaSandbox::install(std::make_shared<BwrapMediaSandbox>());

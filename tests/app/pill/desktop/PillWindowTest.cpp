@@ -1,6 +1,7 @@
 #include "app/pill/PillHUDController.h"
 #include "app/pill/qml/PillContent.h"
 #include "app/ui/LumavertThemeStore.h"
+#include "app/ui/WindowExposure.h"
 #include "platform/linux/X11Workspace.h"
 #include "tests/support/DesktopField.h"
 #include "tests/support/WindowManager.h"
@@ -104,6 +105,37 @@ TEST_F(PillWindowTest, ShowsAboveTheFocusedEntryWithoutTakingTheFocus)
 
 // The window manager drops a withdrawn window's states when it gets to the unmap: a window shown
 // again at once set them before that, and lost them, into the taskbar and off other desktops.
+// A desktop that unmaps the pill (another workspace, a window manager hiding it) leaves Qt
+// calling it visible; the island's pictures must read it as not exposed, and exposed again once
+// it is mapped back.
+TEST_F(PillWindowTest, AWindowTheDesktopUnmapsIsNotExposedThoughStillVisible)
+{
+    PillHUDController controller(std::make_shared<X11Workspace>());
+    PillWindow* panel = controller.panel();
+    controller.reposition();
+    panel->showWithoutActivating();
+    const unsigned long pill = panel->winId();
+    ASSERT_TRUE(waitFor([&] { return probe.isViewable(pill); }));
+    WindowExposure exposure;
+    exposure.setWindow(panel);
+    ASSERT_TRUE(waitFor([&] { return exposure.isExposed(); }));
+    int changes = 0;
+    QObject::connect(&exposure, &WindowExposure::exposedChanged, [&] { ++changes; });
+
+    XUnmapWindow(probe.display(), pill);
+    XFlush(probe.display());
+    EXPECT_TRUE(waitFor([&] { return !exposure.isExposed(); }));
+    EXPECT_TRUE(panel->isVisible());
+    XMapWindow(probe.display(), pill);
+    XFlush(probe.display());
+    EXPECT_TRUE(waitFor([&] { return exposure.isExposed(); }));
+    EXPECT_EQ(changes, 2);
+
+    exposure.setWindow(nullptr);
+    EXPECT_FALSE(exposure.isExposed());
+    panel->hide();
+}
+
 TEST_F(PillWindowTest, AWindowShownAgainAtOnceKeepsItsPlaceAboveOnEveryDesktop)
 {
     PillHUDController controller(std::make_shared<X11Workspace>());

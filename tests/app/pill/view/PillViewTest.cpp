@@ -7,6 +7,7 @@
 #include "app/pill/RestingPill.h"
 #include "app/pill/qml/PillContent.h"
 #include "app/ui/AppearanceMode.h"
+#include "app/ui/GlanceClock.h"
 #include "app/ui/Tokens.h"
 #include "core/foundation/NotificationCenter.h"
 #include "platform/fake/FakeClock.h"
@@ -934,6 +935,60 @@ TEST_F(RestingPillViewTest, TheIslandMovesAtAGlanceRateAndNotAtAllWhileHidden)
     EXPECT_TRUE(scales.isEmpty());
     QObject::disconnect(counting);
     QObject::disconnect(swelling);
+    content->setMeetingIslandSource(nullptr);
+}
+
+// A level that moves the bars by less than a pixel, stepped on the beat by hand.
+class NudgedLevels final : public MeetingIslandSource
+{
+public:
+    void nudge()
+    {
+        m_level = m_level > 0.3f ? 0.3f : 0.302f;
+        emit levelsChanged();
+    }
+    float micLevel() const override { return m_level; }
+    float systemLevel() const override { return 0; }
+    std::optional<Live> live() const override { return std::nullopt; }
+    std::optional<Line> lastTranscriptLine() const override { return std::nullopt; }
+
+private:
+    float m_level = 0.3f;
+};
+
+// On each beat the island draws only what shows: bars that would move by under a pixel keep
+// their frame, and so does the halo's last, all but clear, quarter of a swell and its start.
+TEST_F(RestingPillViewTest, TheIslandDrawsOnlyTheStepsThatShow)
+{
+    NudgedLevels levels;
+    content->setMeetingIslandSource(&levels);
+    model.setState(PillState::meeting(clock.now().addSecs(-5)));
+    harness.settle();
+    QQuickItem* island = part("meetingIsland");
+    QQuickItem* entering = part("islandLoader");
+    ASSERT_TRUE(island && entering && part("meetingPulseHalo"));
+    ASSERT_TRUE(
+        test::spinUntil([&] { return entering->property("enterOpacity").toDouble() == 1; }));
+    const int interval = island->property("frameInterval").toInt();
+    // At the start of a swell.
+    island->setProperty("pulsePhase", 0.0);
+    harness.settle();
+
+    int frames = 0;
+    const auto counting = QObject::connect(
+        &window, &QQuickWindow::afterRendering, &window, [&] { ++frames; }, Qt::DirectConnection);
+    const int beats = 32;
+    for (int beat = 0; beat < beats; ++beat) {
+        levels.nudge();
+        ASSERT_TRUE(GlanceClock::stepBeat(interval));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    QObject::disconnect(counting);
+    // Sixteen beats a swell, of which the halo changes on twelve; the margin is for frames the
+    // clock's own timer adds while the beats are stepped.
+    EXPECT_LE(frames, beats * 12 / 16 + 2);
+    EXPECT_GE(frames, beats / 2) << "the halo did not swell";
     content->setMeetingIslandSource(nullptr);
 }
 
