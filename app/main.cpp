@@ -41,6 +41,7 @@ int main(int argc, char* argv[])
     lumavert::Log::quietUncategorizedDebug();
     lumavert::StartupTrace::mark("application");
     lumavert::WaylandBackends::forgetQtPlatformChoice();
+    lumavert::UiModule::forgetUpdateWaitOnceRead(app);
     QApplication::setApplicationName(QStringLiteral("Lumavert"));
     QApplication::setDesktopFileName(QStringLiteral("ai.lumavert.mac"));
     // The application lives in the tray; closing a window does not end it.
