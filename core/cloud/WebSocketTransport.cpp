@@ -120,6 +120,16 @@ QUrl WebSocketTransport::configuredEndpoint()
 }
 
 WebSocketTransport::WebSocketTransport(ApiKey apiKey, std::optional<QUrl> address)
+    : WebSocketTransport(SecretKey([text = std::move(apiKey)]() -> std::optional<SecretBytes> {
+        if (!text)
+            return std::nullopt;
+        return SecretBytes::fromUtf16(text());
+    }),
+        std::move(address))
+{
+}
+
+WebSocketTransport::WebSocketTransport(SecretKey apiKey, std::optional<QUrl> address)
     : m_apiKey(std::move(apiKey))
     , m_address(address ? *address : configuredEndpoint())
     , m_channel(std::make_shared<Channel>())
@@ -146,7 +156,8 @@ QCoro::Task<tl::expected<void, LiveTransportError>> WebSocketTransport::connect(
         co_return tl::unexpected(LiveTransportError::platform(
             QStringLiteral("Refusing an unencrypted connection to %1.").arg(m_address.host())));
 
-    SecretBytes key = SecretBytes::fromUtf16(m_apiKey ? m_apiKey() : QString());
+    std::optional<SecretBytes> read = m_apiKey ? m_apiKey() : std::nullopt;
+    SecretBytes key = read ? std::move(*read) : SecretBytes();
     channel.failure.reset();
     channel.open = false;
     channel.key = key.copy();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/SecretBytes.h"
 #include "core/cloud/LiveTransport.h"
 
 #include <QUrl>
@@ -16,6 +17,7 @@ class WebSocketTransport final : public LiveTransport
 {
 public:
     using ApiKey = std::function<QString()>;
+    using SecretKey = std::function<std::optional<SecretBytes>()>;
 
     // The largest message or frame taken from the server.
     static constexpr quint64 maxIncomingBytes = 8 * 1024 * 1024;
@@ -31,6 +33,7 @@ public:
 
     // `apiKey` is called at connect; without an address the configured one is used.
     explicit WebSocketTransport(ApiKey apiKey, std::optional<QUrl> address = std::nullopt);
+    explicit WebSocketTransport(SecretKey apiKey, std::optional<QUrl> address = std::nullopt);
     ~WebSocketTransport() override;
 
     QUrl address() const { return m_address; }
@@ -46,7 +49,7 @@ public:
     struct Channel;
 
 private:
-    ApiKey m_apiKey;
+    SecretKey m_apiKey;
     QUrl m_address;
     std::shared_ptr<Channel> m_channel;
 };
