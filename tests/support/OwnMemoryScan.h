@@ -389,4 +389,26 @@ inline std::vector<Found> copiesBesides(const SecretBytes& keyring)
     return stray;
 }
 
+// The places that hold the key as UTF-16 text (a QString's form); the keyring holds none.
+inline std::vector<Found> utf16Copies(const SecretBytes& keyring)
+{
+    // Made in pages of its own, which the scan then leaves out.
+    SecretBytes needle;
+    {
+        char wide[256] {};
+        const qsizetype size = std::min<qsizetype>(keyring.size(), sizeof(wide) / 2);
+        for (qsizetype i = 0; i < size; ++i)
+            wide[2 * i] = keyring.view()[i];
+        needle = SecretBytes(QByteArrayView(wide, 2 * size));
+        explicit_bzero(wide, sizeof(wide));
+    }
+    const quintptr pages = quintptr(needle.pages());
+    std::vector<Found> stray;
+    for (const Found& place : occurrences(needle.view())) {
+        if (place.address < pages || place.address >= pages + needle.pageBytes())
+            stray.push_back(place);
+    }
+    return stray;
+}
+
 } // namespace lumavert::test

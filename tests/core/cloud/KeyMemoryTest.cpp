@@ -98,6 +98,8 @@ TEST(KeyMemory, NoCopyOfTheKeyOutlivesALiveSession)
         }
         const std::vector<Found> stray = copiesBesides(keyring);
         EXPECT_TRUE(stray.empty()) << stray.size() << " copies left:\n" << describe(stray);
+        const std::vector<Found> wide = utf16Copies(keyring);
+        EXPECT_TRUE(wide.empty()) << wide.size() << " UTF-16 copies left:\n" << describe(wide);
     }
 }
 
