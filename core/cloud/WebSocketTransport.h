@@ -11,8 +11,9 @@
 namespace lumavert {
 
 // The live transport over a web socket to the Gemini live endpoint. The API key travels only in
-// the handshake header "x-goog-api-key", never in the address or a log. Lives on the thread
-// that made it (a Qt socket's thread); no cache, no cookies, default TLS verification.
+// the handshake header "x-goog-api-key", never in the address or a log, written from wiped pages
+// by our own web socket client (platform/WebSocketConnection: the key requests' TLS, trust and
+// proxy handling). Lives on the thread that made it; no cache, no cookies.
 class WebSocketTransport final : public LiveTransport
 {
 public:
@@ -31,7 +32,8 @@ public:
     // From the "endpointOverride" setting when it holds an http(s) address, else `endpoint()`.
     static QUrl configuredEndpoint();
 
-    // `apiKey` is called at connect; without an address the configured one is used.
+    // `apiKey` is called at connect; without an address the configured one is used. The text
+    // form stays for callers that hold the key as text.
     explicit WebSocketTransport(ApiKey apiKey, std::optional<QUrl> address = std::nullopt);
     explicit WebSocketTransport(SecretKey apiKey, std::optional<QUrl> address = std::nullopt);
     ~WebSocketTransport() override;
