@@ -975,6 +975,86 @@ std::shared_ptr<HttpsExchange> HttpsConnection::send(HttpsRequest request)
     return exchange;
 }
 
+struct HttpsStream::Parts
+{
+    // Keeps the TLS context the connection was made with.
+    std::shared_ptr<HttpsConnection::Shared> shared;
+    std::unique_ptr<Connection> connection;
+    Waiter waiter;
+};
+
+HttpsStream::HttpsStream(std::unique_ptr<Parts> parts)
+    : m_parts(std::move(parts))
+{
+}
+
+HttpsStream::~HttpsStream() = default;
+
+int HttpsStream::descriptor() const
+{
+    return m_parts->connection->fd;
+}
+
+bool HttpsStream::write(QByteArrayView bytes, Error& error)
+{
+    return writeAll(
+        *m_parts->connection, bytes.data(), std::size_t(bytes.size()), m_parts->waiter, error);
+}
+
+bool HttpsStream::readNow(QByteArray& into, Error& error)
+{
+    Connection& connection = *m_parts->connection;
+    char chunk[16384];
+    for (;;) {
+        if (connection.ssl) {
+            ERR_clear_error();
+            const int got = SSL_read(connection.ssl, chunk, int(sizeof(chunk)));
+            if (got > 0) {
+                into.append(chunk, got);
+                continue;
+            }
+            const int reason = SSL_get_error(connection.ssl, got);
+            if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE)
+                return true;
+            if (reason != SSL_ERROR_ZERO_RETURN && reason != SSL_ERROR_SYSCALL)
+                error = Error::RemoteHostClosedError;
+            return false;
+        }
+        const ssize_t got = ::recv(connection.fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (got > 0) {
+            into.append(chunk, got);
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return true;
+        if (got < 0 && errno != ECONNRESET)
+            error = Error::UnknownNetworkError;
+        return false;
+    }
+}
+
+std::unique_ptr<HttpsStream> HttpsConnection::openStream(
+    const QUrl& url, int abortFd, double idleSeconds, Error& error) const
+{
+    HttpsAnswer refused;
+    const std::optional<Place> place = placeOf(url, refused);
+    if (!place) {
+        error = refused.error;
+        return nullptr;
+    }
+    auto parts = std::make_unique<HttpsStream::Parts>();
+    parts->shared = m_shared;
+    parts->waiter = Waiter { abortFd, int(std::clamp(idleSeconds, 0.001, 600.0) * 1000) };
+    error = Error::NoError;
+    parts->connection = m_shared->open(*place, parts->waiter, error);
+    if (!parts->connection) {
+        if (error == Error::NoError)
+            error = Error::UnknownNetworkError;
+        return nullptr;
+    }
+    return std::make_unique<HttpsStream>(std::move(parts));
+}
+
 void HttpsConnection::warmUp(const QUrl& url, double idleSeconds)
 {
     // A HEAD of the address: the server's answer leaves the connection ready for the next request.

@@ -64,6 +64,29 @@ public:
     virtual void abort() = 0;
 };
 
+// A connection of its own for a protocol that follows an HTTP/1.1 upgrade (a web socket), opened
+// by HttpsConnection::openStream. Used from one thread at a time.
+class HttpsStream
+{
+public:
+    struct Parts;
+    explicit HttpsStream(std::unique_ptr<Parts> parts);
+    ~HttpsStream();
+    HttpsStream(const HttpsStream&) = delete;
+    HttpsStream& operator=(const HttpsStream&) = delete;
+
+    // For poll(): readable when bytes may have come (readNow tells).
+    int descriptor() const;
+    // Sends all of `bytes`, waiting for room up to the idle limit.
+    bool write(QByteArrayView bytes, QNetworkReply::NetworkError& error);
+    // Appends what has arrived, without waiting (maybe nothing); false at the end of the stream
+    // (error NoError) or on an error.
+    bool readNow(QByteArray& into, QNetworkReply::NetworkError& error);
+
+private:
+    std::unique_ptr<Parts> m_parts;
+};
+
 // An HTTP/1.1 client over OpenSSL for the requests that carry the user's key: Qt's stack keeps
 // copies of a request's head in buffers it frees unwiped, this one writes the head into pages of
 // its own and wipes them once sent (TLS encrypts its records in place, so no plain copy stays).
@@ -91,6 +114,11 @@ public:
     // Opens a connection (and its TLS session) for a request about to come, with a HEAD request
     // that carries no secret; returns at once.
     void warmUp(const QUrl& url, double idleSeconds);
+    // A new connection to an http(s) address with the requests' TLS, trust, proxy and
+    // plain-to-this-machine-only rules, never kept for another use. Blocks until it is open or
+    // failed; a write to the eventfd `abortFd` ends its waits (and the stream's).
+    std::unique_ptr<HttpsStream> openStream(
+        const QUrl& url, int abortFd, double idleSeconds, QNetworkReply::NetworkError& error) const;
 
     struct Shared;
 

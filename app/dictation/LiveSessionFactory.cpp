@@ -24,8 +24,12 @@ LiveSessionFactory::LiveSessionFactory(Dependencies dependencies)
     if (!m_dependencies.apiKey)
         m_dependencies.apiKey = [] { return KeychainStore::apiKey(); };
     if (!m_dependencies.transport)
-        m_dependencies.transport = [](QString key) -> std::shared_ptr<LiveTransport> {
-            return std::make_shared<WebSocketTransport>([key] { return key; });
+        m_dependencies.transport = [](SecretBytes key) -> std::shared_ptr<LiveTransport> {
+            // Held in its own pages for the session's connection, wiped with the transport.
+            return std::make_shared<WebSocketTransport>(WebSocketTransport::SecretKey(
+                [held = std::make_shared<const SecretBytes>(std::move(key))] {
+                    return std::optional(held->copy());
+                }));
         };
     if (!m_dependencies.defaults)
         m_dependencies.defaults = UserDefaults::standard();
@@ -43,13 +47,12 @@ std::optional<LiveSessionFactory::Plan> LiveSessionFactory::plan() const
                                                     .arg(stats.consecutiveFailures());
         return std::nullopt;
     }
-    const auto key = m_dependencies.apiKey();
+    auto key = m_dependencies.apiKey();
     if (!key || key->isEmpty())
         return std::nullopt;
 
     Plan plan;
-    // The live connection's handshake takes the key as text.
-    plan.key = key->toString();
+    plan.key = std::move(*key);
     plan.setup.model = model;
     plan.setup.smart = settings.writingMode() != WritingMode::exact;
     plan.setup.customVocabulary
@@ -59,11 +62,12 @@ std::optional<LiveSessionFactory::Plan> LiveSessionFactory::plan() const
 
 std::shared_ptr<LiveTranscribing> LiveSessionFactory::make() const
 {
-    const auto chosen = plan();
+    auto chosen = plan();
     if (!chosen)
         return nullptr;
-    auto session = std::make_unique<LiveTranscriptionSession>(m_dependencies.transport(chosen->key),
-        chosen->setup, std::make_shared<PCMRing>(bufferSeconds), m_clock);
+    auto session = std::make_unique<LiveTranscriptionSession>(
+        m_dependencies.transport(std::move(chosen->key)), chosen->setup,
+        std::make_shared<PCMRing>(bufferSeconds), m_clock);
     const auto defaults = m_dependencies.defaults;
     Clock* clock = &m_clock;
     return std::make_shared<LiveTranscriber>(

@@ -24,7 +24,7 @@ public:
         // Empty: the keyring.
         std::function<std::optional<SecretBytes>()> apiKey;
         // Empty: a web socket to the configured live endpoint, sending `key`.
-        std::function<std::shared_ptr<LiveTransport>(QString key)> transport;
+        std::function<std::shared_ptr<LiveTransport>(SecretBytes key)> transport;
         // Empty: the standard defaults, where the live statistics are kept.
         std::shared_ptr<UserDefaults> defaults;
         Clock* clock = nullptr;
@@ -39,7 +39,7 @@ public:
     struct Plan
     {
         LiveSetup setup;
-        QString key;
+        SecretBytes key;
     };
 
     LiveSessionFactory();

@@ -67,8 +67,7 @@ bool LiveTranslator::start(const QString& tag, RecordingClock& clock)
     auto* session = new TranslateSession(
         *code,
         [connections = m_connections, key = std::make_shared<const SecretBytes>(key->copy())] {
-            // The live connection's handshake takes the key as text, for that connection only.
-            return connections->open(key->toString());
+            return connections->open(key->copy());
         },
         m_clock, this);
     QPointer<TranslateSession> guard(session);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/SecretBytes.h"
 #include "core/meetings/TranslateSession.h"
 #include "core/meetings/TranslatedTranscript.h"
 
@@ -39,7 +40,7 @@ public:
     {
     public:
         virtual ~Connections() = default;
-        virtual std::shared_ptr<LiveTransport> open(const QString& key) = 0;
+        virtual std::shared_ptr<LiveTransport> open(SecretBytes key) = 0;
     };
 
     struct Speaker

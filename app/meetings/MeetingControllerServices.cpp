@@ -186,7 +186,7 @@ private:
 class WebSocketConnections final : public LiveTranslator::Connections
 {
 public:
-    std::shared_ptr<LiveTransport> open(const QString& key) override
+    std::shared_ptr<LiveTransport> open(SecretBytes key) override
     {
         QUrl address = WebSocketTransport::configuredEndpoint();
         // Unencrypted sockets carry the key, so they may only reach this computer.
@@ -195,7 +195,10 @@ public:
             if (!(host.isLoopback() || address.host() == QLatin1String("localhost")))
                 address = WebSocketTransport::endpoint();
         }
-        return std::make_shared<WebSocketTransport>([key] { return key; }, address);
+        return std::make_shared<WebSocketTransport>(
+            WebSocketTransport::SecretKey([held = std::make_shared<const SecretBytes>(std::move(
+                                               key))] { return std::optional(held->copy()); }),
+            address);
     }
 };
 

@@ -46,7 +46,16 @@ void GeminiKeySection::setApiKeyDraft(const QString& draft)
 {
     if (draft == m_apiKeyDraft)
         return;
+    // Each edit's old text is wiped where nothing else shares it (the field keeps its own).
+    SecretMemory::wipe(m_apiKeyDraft);
     m_apiKeyDraft = draft;
+    emit changed();
+}
+
+void GeminiKeySection::clearDraft()
+{
+    // The field's text follows the draft, so it is emptied too.
+    SecretMemory::wipe(m_apiKeyDraft);
     emit changed();
 }
 
@@ -126,6 +135,10 @@ QCoro::Task<> GeminiKeySection::runSave(SecretBytes key)
         [held]() -> std::optional<SecretBytes> { return held->copy(); });
     QPointer<GeminiKeySection> self(this);
     const GeminiClient::KeyCheck check = co_await client->validateKey(endpoint);
+    // Checked, the typed key is not kept here whatever the answer: a rejected or unsaved one is
+    // pasted again.
+    if (self)
+        clearDraft();
     if (check.kind == GeminiClient::KeyCheck::Case::rejected) {
         if (self)
             setKeyStatus(SettingsKeyStatus::invalid);
@@ -139,7 +152,6 @@ QCoro::Task<> GeminiKeySection::runSave(SecretBytes key)
         setKeyStatus(SettingsKeyStatus::saveFailed);
         co_return;
     }
-    SecretMemory::wipe(m_apiKeyDraft);
     readStoredKey();
     setKeyStatus(check.kind == GeminiClient::KeyCheck::Case::valid
             ? SettingsKeyStatus::valid

@@ -61,6 +61,7 @@ private:
     QCoro::Task<> runSave(SecretBytes key);
     QCoro::Task<> runTest(SecretBytes key);
     void readStoredKey();
+    void clearDraft();
     void setKeyStatus(SettingsKeyStatus status);
 
     bool m_isPreview = false;

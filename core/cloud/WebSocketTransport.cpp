@@ -3,12 +3,9 @@
 #include "base/HandOver.h"
 #include "base/Log.h"
 #include "platform/UserDefaults.h"
+#include "platform/WebSocketConnection.h"
 
 #include <QHostAddress>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
-#include <QWebSocket>
 
 #include <coroutine>
 #include <deque>
@@ -18,8 +15,6 @@
 namespace lumavert {
 
 namespace {
-
-constexpr int kCloseGraceMs = 2000;
 
 // A one-shot wake-up for a coroutine waiting on the socket.
 struct Wake
@@ -60,7 +55,9 @@ bool isLoopbackHost(const QString& host)
 struct WebSocketTransport::Channel
 {
     QObject context;
-    QWebSocket* socket = nullptr;
+    std::unique_ptr<WebSocketConnection> socket;
+    // For taking an echoed key out of what arrives; wiped when the connection ends.
+    std::optional<SecretBytes> key;
     bool open = false;
     std::optional<QString> failure;
     std::deque<QByteArray> inbox;
@@ -123,6 +120,16 @@ QUrl WebSocketTransport::configuredEndpoint()
 }
 
 WebSocketTransport::WebSocketTransport(ApiKey apiKey, std::optional<QUrl> address)
+    : WebSocketTransport(SecretKey([text = std::move(apiKey)]() -> std::optional<SecretBytes> {
+        if (!text)
+            return std::nullopt;
+        return SecretBytes::fromUtf16(text());
+    }),
+        std::move(address))
+{
+}
+
+WebSocketTransport::WebSocketTransport(SecretKey apiKey, std::optional<QUrl> address)
     : m_apiKey(std::move(apiKey))
     , m_address(address ? *address : configuredEndpoint())
     , m_channel(std::make_shared<Channel>())
@@ -149,53 +156,49 @@ QCoro::Task<tl::expected<void, LiveTransportError>> WebSocketTransport::connect(
         co_return tl::unexpected(LiveTransportError::platform(
             QStringLiteral("Refusing an unencrypted connection to %1.").arg(m_address.host())));
 
-    QNetworkRequest request(m_address);
-    const QString key = m_apiKey ? m_apiKey() : QString();
-    request.setRawHeader("x-goog-api-key", key.toUtf8());
-    // What the server sends back never carries the key on, however it was echoed.
-    const QStringList secrets = key.isEmpty() ? QStringList() : QStringList { key };
-    const auto withoutKey = [key](QByteArray bytes) { return Log::withoutKey(bytes, key); };
-
-    // Owned by the channel, so it goes with it at the latest.
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, &channel.context);
-    // A reply is a few kilobytes; nothing from outside may grow the heap without bound.
-    socket->setMaxAllowedIncomingMessageSize(maxIncomingBytes);
-    socket->setMaxAllowedIncomingFrameSize(maxIncomingBytes);
-    channel.socket = socket;
+    std::optional<SecretBytes> read = m_apiKey ? m_apiKey() : std::nullopt;
+    SecretBytes key = read ? std::move(*read) : SecretBytes();
     channel.failure.reset();
     channel.open = false;
+    channel.key = key.copy();
     Channel* raw = &channel;
-    QObject::connect(socket, &QWebSocket::connected, &channel.context, [raw] {
+    const auto withoutKey = [raw](QByteArray bytes) {
+        return raw->key && !raw->key->isEmpty()
+            ? Log::withoutKey(std::move(bytes), raw->key->view())
+            : bytes;
+    };
+    WebSocketConnection::Events events;
+    events.opened = [raw] {
         raw->open = true;
         raw->wakeAll();
-    });
-    QObject::connect(socket, &QWebSocket::textMessageReceived, &channel.context,
-        [raw, withoutKey](const QString& text) {
-            raw->inbox.push_back(withoutKey(text.toUtf8()));
-            raw->wakeAll();
-        });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, &channel.context,
-        [raw, withoutKey](const QByteArray& data) {
-            raw->inbox.push_back(withoutKey(data));
-            raw->wakeAll();
-        });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
-        &channel.context, [raw, socket, secrets, key](QAbstractSocket::SocketError) {
-            raw->fail(Log::redact(Log::withoutKey(socket->errorString(), key), secrets));
-        });
-    QObject::connect(
-        socket, &QWebSocket::disconnected, &channel.context, [raw, socket, secrets, key] {
-            const int code = int(socket->closeCode());
-            const QString reason
-                = Log::redact(Log::withoutKey(socket->closeReason(), key), secrets);
-            if (code != 0)
-                raw->closeDescription = QString::number(code) + QLatin1Char(' ') + reason;
-            raw->open = false;
-            raw->fail(reason.isEmpty()
-                    ? QStringLiteral("The connection closed (code %1).").arg(code)
-                    : QStringLiteral("The connection closed (code %1: %2).").arg(code).arg(reason));
-        });
-    socket->open(request);
+    };
+    events.message = [raw, withoutKey](QByteArray message, bool) {
+        raw->inbox.push_back(withoutKey(std::move(message)));
+        raw->wakeAll();
+    };
+    events.closed = [raw, withoutKey](int code, QByteArray reason, QString error) {
+        const QString said = Log::redact(QString::fromUtf8(withoutKey(std::move(reason))));
+        raw->open = false;
+        raw->key.reset();
+        if (!error.isEmpty()) {
+            raw->fail(error);
+            return;
+        }
+        raw->closeDescription = QString::number(code) + QLatin1Char(' ') + said;
+        raw->fail(said.isEmpty()
+                ? QStringLiteral("The connection closed (code %1).").arg(code)
+                : QStringLiteral("The connection closed (code %1: %2).").arg(code).arg(said));
+    };
+    channel.socket = std::make_unique<WebSocketConnection>(std::move(events));
+    WebSocketRequest request;
+    request.url = m_address;
+    // A reply is a few kilobytes; nothing from outside may grow the heap without bound.
+    request.maxMessage = qsizetype(maxIncomingBytes);
+    if (!key.isEmpty()) {
+        request.secretHeader = QByteArrayLiteral("x-goog-api-key");
+        request.secret = std::move(key);
+    }
+    channel.socket->open(std::move(request));
     co_return tl::expected<void, LiveTransportError> {};
 }
 
@@ -233,9 +236,9 @@ QCoro::Task<tl::expected<void, LiveTransportError>> sendOn(
         co_return tl::unexpected(LiveTransportError::platform(*channel->failure));
     if (!channel->socket)
         co_return tl::unexpected(LiveTransportError::notConnected());
-    const qint64 sent = channel->socket->sendBinaryMessage(message);
-    if (sent != message.size())
-        co_return tl::unexpected(LiveTransportError::platform(channel->socket->errorString()));
+    if (!channel->socket->sendBinary(std::move(message)))
+        co_return tl::unexpected(
+            LiveTransportError::platform(QStringLiteral("The connection is closing.")));
     co_return tl::expected<void, LiveTransportError> {};
 }
 
@@ -259,20 +262,16 @@ QCoro::Task<tl::expected<QByteArray, LiveTransportError>> receiveOn(
 void WebSocketTransport::close()
 {
     Channel& channel = *m_channel;
-    QWebSocket* socket = std::exchange(channel.socket, nullptr);
+    std::unique_ptr<WebSocketConnection> socket = std::move(channel.socket);
     if (!socket)
         return;
-    QObject::disconnect(socket, nullptr, &channel.context, nullptr);
     channel.open = false;
     channel.closeDescription.reset();
     channel.inbox.clear();
+    channel.key.reset();
     channel.fail(QStringLiteral("The connection was cancelled."));
-    // Going away; the socket goes once the closing handshake ends, or after a grace period.
-    QPointer<QWebSocket> guard(socket);
-    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-    socket->close(QWebSocketProtocol::CloseCodeGoingAway);
-    if (guard)
-        QTimer::singleShot(kCloseGraceMs, socket, &QObject::deleteLater);
+    // Going away: the closing handshake finishes on the connection's own thread, unheard.
+    socket->close(1001);
 }
 
 std::optional<QString> WebSocketTransport::closeDescription() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/SecretBytes.h"
 #include "core/cloud/LiveTransport.h"
 
 #include <QUrl>
@@ -10,12 +11,14 @@
 namespace lumavert {
 
 // The live transport over a web socket to the Gemini live endpoint. The API key travels only in
-// the handshake header "x-goog-api-key", never in the address or a log. Lives on the thread
-// that made it (a Qt socket's thread); no cache, no cookies, default TLS verification.
+// the handshake header "x-goog-api-key", never in the address or a log, written from wiped pages
+// by our own web socket client (platform/WebSocketConnection: the key requests' TLS, trust and
+// proxy handling). Lives on the thread that made it; no cache, no cookies.
 class WebSocketTransport final : public LiveTransport
 {
 public:
     using ApiKey = std::function<QString()>;
+    using SecretKey = std::function<std::optional<SecretBytes>()>;
 
     // The largest message or frame taken from the server.
     static constexpr quint64 maxIncomingBytes = 8 * 1024 * 1024;
@@ -29,8 +32,10 @@ public:
     // From the "endpointOverride" setting when it holds an http(s) address, else `endpoint()`.
     static QUrl configuredEndpoint();
 
-    // `apiKey` is called at connect; without an address the configured one is used.
+    // `apiKey` is called at connect; without an address the configured one is used. The text
+    // form stays for callers that hold the key as text.
     explicit WebSocketTransport(ApiKey apiKey, std::optional<QUrl> address = std::nullopt);
+    explicit WebSocketTransport(SecretKey apiKey, std::optional<QUrl> address = std::nullopt);
     ~WebSocketTransport() override;
 
     QUrl address() const { return m_address; }
@@ -46,7 +51,7 @@ public:
     struct Channel;
 
 private:
-    ApiKey m_apiKey;
+    SecretKey m_apiKey;
     QUrl m_address;
     std::shared_ptr<Channel> m_channel;
 };

@@ -2,7 +2,6 @@
 
 #include "base/HandOver.h"
 #include "base/Log.h"
-#include "base/SecretMemory.h"
 #include "core/cloud/GeminiClient.h"
 #include "core/cloud/GeminiLimit.h"
 #include "core/foundation/SettingsStore.h"
@@ -214,13 +213,12 @@ QUrl MeetingNotesClient::url(const QString& path) const
     return GeminiClient::requestUrl(m_endpoint, path);
 }
 
-std::optional<QString> MeetingNotesClient::key() const
+MeetingNotesClient::Key MeetingNotesClient::key() const
 {
-    const std::optional<SecretBytes> value = m_apiKey ? m_apiKey() : std::nullopt;
+    std::optional<SecretBytes> value = m_apiKey ? m_apiKey() : std::nullopt;
     if (!value || value->isEmpty())
-        return std::nullopt;
-    // A text copy for the one piece of work that asked, which goes with it.
-    return value->toString();
+        return nullptr;
+    return std::make_shared<const SecretBytes>(std::move(*value));
 }
 
 bool MeetingNotesClient::uploadUrlIsSafe(const QUrl& target) const
@@ -240,31 +238,17 @@ QCoro::Task<MeetingNotesClient::Result<MeetingNotesClient::Answer>> MeetingNotes
     // The key and the audio go only over TLS, or to this computer.
     if (cancel.isCancelled() || !isSafeTarget(request.url))
         co_return tl::make_unexpected(Error(Failure::of(Case::offline)));
-    // The request's own copy of the key goes once this exchange is over, whichever way it ends.
-    struct KeyWipe
-    {
-        QList<QPair<QByteArray, QByteArray>>& headers;
-        ~KeyWipe()
-        {
-            for (auto& [name, value] : headers) {
-                if (name == kKeyHeader)
-                    SecretMemory::wipeShared(value);
-            }
-        }
-    } keyWipe { request.headers };
     HttpsRequest outgoing;
     outgoing.method = request.method;
     outgoing.url = request.url;
     outgoing.idleSeconds = std::max(request.timeout, 1.0);
     outgoing.body = request.body;
     outgoing.maxBody = maxAnswerBytes;
-    for (const auto& [name, value] : request.headers) {
-        if (name == kKeyHeader) {
-            outgoing.secretHeader = name;
-            outgoing.secret = SecretBytes(value);
-        } else {
-            outgoing.headers.append({ name, value });
-        }
+    for (const auto& [name, value] : request.headers)
+        outgoing.headers.append({ name, value });
+    if (request.key) {
+        outgoing.secretHeader = kKeyHeader;
+        outgoing.secret = request.key->copy();
     }
     const std::shared_ptr<HttpsExchange> running = m_https->send(std::move(outgoing));
     const int cancelId = cancel.onCancel([running] { running->abort(); });
@@ -316,14 +300,13 @@ QCoro::Task<MeetingNotesClient::Result<MeetingNotesClient::Answer>> MeetingNotes
 }
 
 QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::generate(
-    QString model, QJsonObject body, QString key, double timeout, CancelToken cancel)
+    QString model, QJsonObject body, Key key, double timeout, CancelToken cancel)
 {
     Request request { url(QStringLiteral("v1beta/models/")
                           + QString::fromLatin1(QUrl::toPercentEncoding(model))
                           + QStringLiteral(":generateContent")),
-        QByteArrayLiteral("POST"),
-        { { kKeyHeader, key.toUtf8() }, { QByteArrayLiteral("Content-Type"), kJson } },
-        compact(body), timeout };
+        QByteArrayLiteral("POST"), { { QByteArrayLiteral("Content-Type"), kJson } }, compact(body),
+        timeout, std::move(key) };
     auto answer = co_await send(std::move(request), false, cancel);
     if (!answer)
         co_return tl::make_unexpected(answer.error());
@@ -334,8 +317,8 @@ QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::generate(
 }
 
 QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::generateContent(QString model,
-    QJsonArray parts, std::optional<QJsonObject> schema, QString key, double timeout,
-    QString thinking, CancelToken cancel)
+    QJsonArray parts, std::optional<QJsonObject> schema, Key key, double timeout, QString thinking,
+    CancelToken cancel)
 {
     QJsonObject config { { QStringLiteral("temperature"), 0 },
         { QStringLiteral("thinkingConfig"),
@@ -354,8 +337,8 @@ QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::generateCon
 }
 
 QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::fallback(QStringList models,
-    QJsonArray parts, std::optional<QJsonObject> schema, QString key, double timeout,
-    QString thinking, Reading reading, CancelToken cancel)
+    QJsonArray parts, std::optional<QJsonObject> schema, Key key, double timeout, QString thinking,
+    Reading reading, CancelToken cancel)
 {
     Error last(Failure::of(Case::unreadableAnswer));
     for (const QString& model : models) {
@@ -393,7 +376,7 @@ MeetingNotesClient::transcribePiece(QString audioPath, QString prompt, CancelTok
         textPart(prompt),
     };
     const QJsonObject schema = PieceRequest::schema();
-    auto text = co_await fallback(pieceModels(), parts, schema, *apiKey, kPieceTimeout,
+    auto text = co_await fallback(pieceModels(), parts, schema, apiKey, kPieceTimeout,
         QStringLiteral("medium"), Reading::piece, cancel);
     if (!text)
         co_return tl::make_unexpected(text.error());
@@ -408,7 +391,7 @@ QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::generateTex
     if (!apiKey)
         co_return tl::make_unexpected(Error(Failure::of(Case::noKey)));
     const QJsonArray parts { textPart(prompt) };
-    co_return co_await fallback(std::move(models), parts, std::move(schema), *apiKey, timeout,
+    co_return co_await fallback(std::move(models), parts, std::move(schema), apiKey, timeout,
         std::move(thinking), Reading::raw, cancel);
 }
 
@@ -451,7 +434,7 @@ QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::notesText(
     if (!apiKey)
         co_return tl::make_unexpected(Error(Failure::of(Case::noKey)));
     const QJsonArray parts { textPart(prompt) };
-    co_return co_await fallback(notesModels(), parts, std::move(schema), *apiKey, kNotesTimeout,
+    co_return co_await fallback(notesModels(), parts, std::move(schema), apiKey, kNotesTimeout,
         QStringLiteral("high"), Reading::raw, std::move(cancel));
 }
 
@@ -469,7 +452,7 @@ QCoro::Task<MeetingNotesClient::Result<MeetingNotes::Result>> MeetingNotesClient
 }
 
 QCoro::Task<MeetingNotesClient::Result<MeetingNotesClient::RemoteFile>>
-MeetingNotesClient::uploadFile(QString audioPath, QString key, CancelToken cancel)
+MeetingNotesClient::uploadFile(QString audioPath, Key key, CancelToken cancel)
 {
     QFile file;
     if (!MeetingStore::openRegularFile(file, audioPath))
@@ -479,14 +462,13 @@ MeetingNotesClient::uploadFile(QString audioPath, QString key, CancelToken cance
         QJsonObject { { QStringLiteral("display_name"), QStringLiteral("Lumavert meeting") } } } };
     Request opening { url(QStringLiteral("upload/v1beta/files")), QByteArrayLiteral("POST"),
         {
-            { kKeyHeader, key.toUtf8() },
             { QByteArrayLiteral("X-Goog-Upload-Protocol"), QByteArrayLiteral("resumable") },
             { QByteArrayLiteral("X-Goog-Upload-Command"), QByteArrayLiteral("start") },
             { QByteArrayLiteral("X-Goog-Upload-Header-Content-Length"), QByteArray::number(size) },
             { QByteArrayLiteral("X-Goog-Upload-Header-Content-Type"), kAudioType.toLatin1() },
             { QByteArrayLiteral("Content-Type"), kJson },
         },
-        compact(start), kFileTimeout };
+        compact(start), kFileTimeout, key };
     auto started = co_await send(std::move(opening), false, cancel);
     if (!started)
         co_return tl::make_unexpected(started.error());
@@ -561,7 +543,7 @@ MeetingNotesClient::uploadFile(QString audioPath, QString key, CancelToken cance
 }
 
 QCoro::Task<MeetingNotesClient::Result<MeetingNotesClient::RemoteFile>>
-MeetingNotesClient::waitUntilActive(RemoteFile file, QString key, CancelToken cancel)
+MeetingNotesClient::waitUntilActive(RemoteFile file, Key key, CancelToken cancel)
 {
     const qint64 deadline = m_clock.monotonicMs() + kReadyWaitMs;
     QPointer<MeetingNotesClient> self(this);
@@ -577,8 +559,8 @@ MeetingNotesClient::waitUntilActive(RemoteFile file, QString key, CancelToken ca
         const bool slept = co_await m_clock.sleep(std::chrono::milliseconds(kPollMs), cancel);
         if (!slept || !self)
             co_return tl::make_unexpected(Error::other(QStringLiteral("cancelled")));
-        Request poll { url(filePath(file.name)), QByteArrayLiteral("GET"),
-            { { kKeyHeader, key.toUtf8() } }, QByteArray(), kFileTimeout };
+        Request poll { url(filePath(file.name)), QByteArrayLiteral("GET"), {}, QByteArray(),
+            kFileTimeout, key };
         auto answer = co_await send(std::move(poll), false, cancel);
         if (!answer)
             co_return tl::make_unexpected(answer.error());
@@ -590,8 +572,7 @@ MeetingNotesClient::waitUntilActive(RemoteFile file, QString key, CancelToken ca
 }
 
 QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::generateContentWithFile(
-    QString model, QString fileUri, QString mimeType, QString prompt, QString key,
-    CancelToken cancel)
+    QString model, QString fileUri, QString mimeType, QString prompt, Key key, CancelToken cancel)
 {
     const QJsonObject body {
         { QStringLiteral("contents"),
@@ -611,7 +592,7 @@ QCoro::Task<MeetingNotesClient::Result<QString>> MeetingNotesClient::generateCon
     co_return co_await generating;
 }
 
-QCoro::Task<void> MeetingNotesClient::deleteFile(QString name, QString key)
+QCoro::Task<void> MeetingNotesClient::deleteFile(QString name, Key key)
 {
     if (!RemoteFile::isFileName(name))
         co_return;
@@ -623,7 +604,8 @@ QCoro::Task<void> MeetingNotesClient::deleteFile(QString name, QString key)
     request.url = target;
     request.idleSeconds = kFileTimeout;
     request.secretHeader = kKeyHeader;
-    request.secret = SecretBytes::fromUtf16(key);
+    if (key)
+        request.secret = key->copy();
     co_await m_https->send(std::move(request))->answer();
 }
 
@@ -633,12 +615,12 @@ QCoro::Task<MeetingNotesClient::Result<MeetingNotes::Result>> MeetingNotesClient
     const auto apiKey = key();
     if (!apiKey)
         co_return tl::make_unexpected(Error(Failure::of(Case::noKey)));
-    auto uploaded = co_await uploadFile(audioPath, *apiKey, cancel);
+    auto uploaded = co_await uploadFile(audioPath, apiKey, cancel);
     if (!uploaded)
         co_return tl::make_unexpected(uploaded.error());
     // Every way out from here deletes the uploaded copy, without waiting for it.
-    const auto deleteLater = [this, name = uploaded->name, k = *apiKey] { deleteFile(name, k); };
-    auto ready = co_await waitUntilActive(*uploaded, *apiKey, cancel);
+    const auto deleteLater = [this, name = uploaded->name, k = apiKey] { deleteFile(name, k); };
+    auto ready = co_await waitUntilActive(*uploaded, apiKey, cancel);
     if (!ready) {
         deleteLater();
         co_return tl::make_unexpected(ready.error());
@@ -647,7 +629,7 @@ QCoro::Task<MeetingNotesClient::Result<MeetingNotes::Result>> MeetingNotesClient
     Error last(Failure::of(Case::unreadableAnswer));
     for (const QString& model : quickModels()) {
         auto text = co_await generateContentWithFile(
-            model, ready->uri, ready->mimeType, prompt, *apiKey, cancel);
+            model, ready->uri, ready->mimeType, prompt, apiKey, cancel);
         if (text) {
             if (auto result = MeetingNotes::parseAudio(*text)) {
                 deleteLater();

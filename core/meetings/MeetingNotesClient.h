@@ -127,6 +127,8 @@ public:
     static constexpr double longestRateLimitWait = 8;
 
     using KeyProvider = std::function<std::optional<SecretBytes>()>;
+    // One read of the key, shared by the requests of one piece of work and wiped after it.
+    using Key = std::shared_ptr<const SecretBytes>;
 
     MeetingNotesClient(QUrl endpoint, KeyProvider apiKey, Clock& clock, QObject* parent = nullptr);
     ~MeetingNotesClient() override;
@@ -153,16 +155,16 @@ public:
     virtual QCoro::Task<Result<MeetingNotes::Result>> notesFromAudio(QString audioPath,
         bool withYou, QStringList vocabulary, MyNotes myNotes, CancelToken cancel = {});
     virtual QCoro::Task<Result<RemoteFile>> uploadFile(
-        QString audioPath, QString key, CancelToken cancel = {});
+        QString audioPath, Key key, CancelToken cancel = {});
     virtual QCoro::Task<Result<RemoteFile>> waitUntilActive(
-        RemoteFile file, QString key, CancelToken cancel = {});
+        RemoteFile file, Key key, CancelToken cancel = {});
     virtual QCoro::Task<Result<QString>> generateContentWithFile(QString model, QString fileUri,
-        QString mimeType, QString prompt, QString key, CancelToken cancel = {});
+        QString mimeType, QString prompt, Key key, CancelToken cancel = {});
     // Never fails; its outcome is not looked at.
-    virtual QCoro::Task<void> deleteFile(QString name, QString key);
+    virtual QCoro::Task<void> deleteFile(QString name, Key key);
 
     virtual QCoro::Task<Result<QString>> generateContent(QString model, QJsonArray parts,
-        std::optional<QJsonObject> schema, QString key, double timeout, QString thinking,
+        std::optional<QJsonObject> schema, Key key, double timeout, QString thinking,
         CancelToken cancel = {});
     // One request with the failure mapping of every request here, and one wait and retry after
     // a rate limit with a short suggested delay.
@@ -173,6 +175,8 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
         double timeout = 60;
+        // Sent as the key's header, from wiped pages.
+        Key key {};
     };
     virtual QCoro::Task<Result<Answer>> send(
         Request request, bool isRetry, CancelToken cancel = {});
@@ -187,7 +191,7 @@ signals:
 private:
     enum class Reading { raw, piece };
     QCoro::Task<Result<QString>> fallback(QStringList models, QJsonArray parts,
-        std::optional<QJsonObject> schema, QString key, double timeout, QString thinking,
+        std::optional<QJsonObject> schema, Key key, double timeout, QString thinking,
         Reading reading, CancelToken cancel);
     // The notes models' answer to `prompt` under `schema`: the raw text.
     QCoro::Task<Result<QString>> notesText(QString prompt, QJsonObject schema, CancelToken cancel);
@@ -195,8 +199,8 @@ private:
     QCoro::Task<Result<MeetingNotes::Result>> notesResult(QString prompt, CancelToken cancel);
     // One generateContent request of `body` to `model`, its answer's text.
     QCoro::Task<Result<QString>> generate(
-        QString model, QJsonObject body, QString key, double timeout, CancelToken cancel);
-    std::optional<QString> key() const;
+        QString model, QJsonObject body, Key key, double timeout, CancelToken cancel);
+    Key key() const;
     bool endpointIsSafe() const;
     bool uploadUrlIsSafe(const QUrl& url) const;
 

@@ -22,8 +22,8 @@ protected:
         LiveSessionFactory::Dependencies dependencies;
         dependencies.apiKey
             = [this] { return key ? std::optional(SecretBytes::fromUtf16(*key)) : std::nullopt; };
-        dependencies.transport = [this](QString sent) -> std::shared_ptr<LiveTransport> {
-            keysSent.append(sent);
+        dependencies.transport = [this](SecretBytes sent) -> std::shared_ptr<LiveTransport> {
+            keysSent.append(sent.toString());
             return std::make_shared<test::FakeLiveTransport>();
         };
         dependencies.clock = &clock;
@@ -100,7 +100,7 @@ TEST_F(LiveSessionFactoryTest, theSetupCarriesTheModelTheFormattingAndThirtyTerm
     EXPECT_EQ(plan->setup.model, QStringLiteral("gemini-3.5-transcribe-live"));
     EXPECT_FALSE(plan->setup.smart);
     EXPECT_EQ(plan->setup.customVocabulary.size(), 30);
-    EXPECT_EQ(plan->key, QStringLiteral("AIza-live"));
+    EXPECT_EQ(plan->key.toString(), QStringLiteral("AIza-live"));
 
     SettingsStore().setWritingMode(WritingMode::clean);
     plan = make().plan();

@@ -22,9 +22,9 @@ namespace {
 class Connections final : public LiveTranslator::Connections
 {
 public:
-    std::shared_ptr<LiveTransport> open(const QString& key) override
+    std::shared_ptr<LiveTransport> open(SecretBytes key) override
     {
-        keys << key;
+        keys << key.toString();
         transports.push_back(std::make_shared<FakeLiveTransport>());
         return transports.back();
     }

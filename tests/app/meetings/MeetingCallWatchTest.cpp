@@ -100,8 +100,8 @@ TEST(MeetingTranslationConnections, PlainSocketsCarryTheKeyOnlyToThisComputer)
     for (const Case& c : cases) {
         UserDefaults::standard()->set(
             QStringLiteral("endpointOverride"), QString::fromLatin1(c.override));
-        const auto transport
-            = std::dynamic_pointer_cast<WebSocketTransport>(connections->open(QStringLiteral("k")));
+        const auto transport = std::dynamic_pointer_cast<WebSocketTransport>(
+            connections->open(SecretBytes(QByteArrayView("k"))));
         ASSERT_TRUE(transport) << c.override;
         EXPECT_EQ(
             transport->address().adjusted(QUrl::RemovePath).toString(), QString::fromLatin1(c.url))

@@ -173,7 +173,7 @@ private:
 class NoConnections final : public LiveTranslator::Connections
 {
 public:
-    std::shared_ptr<LiveTransport> open(const QString&) override { return nullptr; }
+    std::shared_ptr<LiveTransport> open(SecretBytes) override { return nullptr; }
 };
 
 class RecordingCard final : public MeetingCardShowing

@@ -2,14 +2,19 @@
 #include "app/settings/SettingsModule.h"
 #include "app/ui/AppearanceMode.h"
 #include "core/foundation/KeychainStore.h"
+#include "core/foundation/SettingsStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/FakeGeminiServer.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QNetworkProxy>
 #include <QQmlContext>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +93,35 @@ TEST_F(GeminiKeyGroupViewTest, TypingTurnsTestIntoSave)
     EXPECT_FALSE(harness.find(QStringLiteral("test")));
     EXPECT_TRUE(harness.find(QStringLiteral("save")));
     EXPECT_FALSE(harness.find(QStringLiteral("placeholder"))->isVisible());
+}
+
+// What was typed leaves the field once the key is checked, kept or refused.
+TEST_F(GeminiKeyGroupViewTest, ACheckedKeyLeavesTheFieldEmpty)
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    test::FakeGeminiServer server;
+    SettingsStore().setEndpointOverride(server.endpoint().toString());
+    const QString typed = QStringLiteral("AIzaTyped-0123456789");
+    for (const int status : { 200, 400 }) {
+        SCOPED_TRACE(status);
+        GeminiKeySection section;
+        auto harness = makeHarness(QSize(560, 200));
+        ASSERT_TRUE(load(harness, section));
+        auto* field = harness.find(QStringLiteral("keyField"));
+        ASSERT_TRUE(field);
+        field->forceActiveFocus();
+        for (const QChar c : typed)
+            QTest::keyClick(&harness.window(), c.toLatin1());
+        ASSERT_EQ(field->property("text").toString(), typed);
+        server.enqueue("/v1beta/models",
+            test::FakeGeminiServer::Answer::json(status, "{\"error\":{\"message\":\"no\"}}"));
+        QTest::keyClick(&harness.window(), Qt::Key_Return);
+        ASSERT_TRUE(
+            test::spinUntil([&] { return section.keyStatus() != SettingsKeyStatus::validating; }));
+        harness.settle();
+        EXPECT_TRUE(field->property("text").toString().isEmpty());
+        EXPECT_TRUE(section.apiKeyDraft().isEmpty());
+    }
 }
 
 } // namespace

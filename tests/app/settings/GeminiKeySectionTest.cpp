@@ -84,19 +84,17 @@ TEST_F(GeminiKeySectionTest, SaveChecksTheTypedKeyAndKeepsItUnlessGoogleRejectsI
         bool keyringRefuses;
         S expected;
         QString keptKey; // empty: none
-        bool draftCleared;
         QString sentence;
     };
     const std::vector<Case> cases {
-        { "valid", false, 200, false, S::valid, kNewKey, true,
-            "Connected · gemini-3.5-transcribe" },
-        { "offline", false, 503, false, S::savedOffline, kNewKey, true,
+        { "valid", false, 200, false, S::valid, kNewKey, "Connected · gemini-3.5-transcribe" },
+        { "offline", false, 503, false, S::savedOffline, kNewKey,
             "You're offline. Key saved; we'll check it later." },
-        { "rejected, none kept", false, 400, false, S::invalid, "", false,
+        { "rejected, none kept", false, 400, false, S::invalid, "",
             "That key didn't work. Copy it again." },
-        { "rejected, old kept", true, 400, false, S::invalid, kOldKey, false,
+        { "rejected, old kept", true, 400, false, S::invalid, kOldKey,
             "That key didn't work. Your old key still works." },
-        { "keyring refuses", true, 200, true, S::saveFailed, kOldKey, false,
+        { "keyring refuses", true, 200, true, S::saveFailed, kOldKey,
             "The key works but wasn't saved. Try again." },
     };
     for (const Case& c : cases) {
@@ -120,7 +118,8 @@ TEST_F(GeminiKeySectionTest, SaveChecksTheTypedKeyAndKeepsItUnlessGoogleRejectsI
 
         EXPECT_EQ(server.requests(kCheck).last().header("x-goog-api-key"), kNewKey.toUtf8());
         EXPECT_TRUE(KeychainStore::apiKey().value_or(SecretBytes()) == c.keptKey);
-        EXPECT_EQ(section.apiKeyDraft().isEmpty(), c.draftCleared);
+        // Checked, the typed key is not held on to, whatever came of it.
+        EXPECT_TRUE(section.apiKeyDraft().isEmpty());
         EXPECT_EQ(section.sentence(), c.sentence);
         EXPECT_EQ(section.maskedKey(),
             c.keptKey.isEmpty() ? std::nullopt : std::optional(SettingsValues::mask(c.keptKey)));

@@ -1,5 +1,6 @@
 #include "tests/core/cloud/GeminiTestSupport.h"
 
+#include "core/cloud/WebSocketTransport.h"
 #include "tests/support/OwnMemoryScan.h"
 
 #include <QNetworkProxy>
@@ -60,6 +61,46 @@ TEST(KeyMemory, NoCopyOfTheKeyOutlivesItsRequests)
     }
     client.reset();
     EXPECT_TRUE(copiesBesides(keyring).empty());
+}
+
+// A live session's handshake carries the key; once the session is over only the keyring holds it.
+TEST(KeyMemory, NoCopyOfTheKeyOutlivesALiveSession)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory is too large to scan";
+#endif
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    const QByteArray reply = QByteArrayLiteral("{\"setupComplete\":{}}");
+    ForkedWebSocketServer server(reply);
+    ASSERT_TRUE(server.isListening());
+    const SecretBytes keyring = drawnKey();
+    ASSERT_FALSE(keyring.isEmpty());
+
+    struct Road
+    {
+        const char* label;
+        bool closedFirst;
+    };
+    for (const Road road :
+        { Road { "a session we close", true }, Road { "a session let go while open", false } }) {
+        SCOPED_TRACE(road.label);
+        {
+            WebSocketTransport transport(
+                WebSocketTransport::SecretKey([&keyring] { return std::optional(keyring.copy()); }),
+                server.url(WebSocketTransport::livePath));
+            ASSERT_TRUE(QCoro::waitFor(transport.connect()));
+            ASSERT_TRUE(QCoro::waitFor(transport.send("{\"setup\":{}}")));
+            const auto received = QCoro::waitFor(transport.receive());
+            ASSERT_TRUE(received);
+            EXPECT_EQ(*received, reply);
+            if (road.closedFirst)
+                transport.close();
+        }
+        const std::vector<Found> stray = copiesBesides(keyring);
+        EXPECT_TRUE(stray.empty()) << stray.size() << " copies left:\n" << describe(stray);
+        const std::vector<Found> wide = utf16Copies(keyring);
+        EXPECT_TRUE(wide.empty()) << wide.size() << " UTF-16 copies left:\n" << describe(wide);
+    }
 }
 
 } // namespace

@@ -388,7 +388,9 @@ protected:
     }
     Client::Result<Client::RemoteFile> upload(const QString& path)
     {
-        return Running(client->uploadFile(path, kTestKey)).result();
+        return Running(client->uploadFile(path,
+                           std::make_shared<const SecretBytes>(SecretBytes::fromUtf16(kTestKey))))
+            .result();
     }
     QList<FakeGeminiServer::Request> chunks() const
     {
@@ -512,7 +514,8 @@ TEST_F(FileUploadTest, AFileStillProcessingAfterFiveMinutesIsGivenUp)
     server.serveFiles(service);
     const Client::RemoteFile processing { QStringLiteral("files/meeting-1"), QStringLiteral("u"),
         QStringLiteral("audio/mp4"), QStringLiteral("PROCESSING") };
-    Running waiting(client->waitUntilActive(processing, kTestKey));
+    Running waiting(client->waitUntilActive(
+        processing, std::make_shared<const SecretBytes>(SecretBytes::fromUtf16(kTestKey))));
     int polls = 0;
     while (!waiting.done()) {
         ASSERT_TRUE(spinUntil([&] {

@@ -9,8 +9,8 @@
 namespace lumavert::test {
 namespace {
 
-// The meeting notes' requests leave no UTF-8 copy of the key behind: neither the request's
-// header nor the text the HTTP client wrote.
+// The meeting notes' requests leave no copy of the key behind, UTF-8 or UTF-16: neither the
+// request's header, the text the HTTP client wrote, nor the key handed between requests.
 TEST(MeetingNotesKeyMemory, NoCopyOfTheKeyOutlivesAQuestion)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -34,6 +34,8 @@ TEST(MeetingNotesKeyMemory, NoCopyOfTheKeyOutlivesAQuestion)
         EXPECT_EQ(*answer, QStringLiteral("the answer"));
         const std::vector<Found> stray = copiesBesides(keyring);
         EXPECT_TRUE(stray.empty()) << stray.size() << " copies left:\n" << describe(stray);
+        const std::vector<Found> wide = utf16Copies(keyring);
+        EXPECT_TRUE(wide.empty()) << wide.size() << " UTF-16 copies left:\n" << describe(wide);
     }
 }
 
