@@ -1007,13 +1007,13 @@ bool HttpsStream::readNow(QByteArray& into, Error& error)
     char chunk[16384];
     for (;;) {
         if (connection.ssl) {
-            ERR_clear_error();
-            const int got = SSL_read(connection.ssl, chunk, int(sizeof(chunk)));
+            tls().ERR_clear_error();
+            const int got = tls().SSL_read(connection.ssl, chunk, int(sizeof(chunk)));
             if (got > 0) {
                 into.append(chunk, got);
                 continue;
             }
-            const int reason = SSL_get_error(connection.ssl, got);
+            const int reason = tls().SSL_get_error(connection.ssl, got);
             if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE)
                 return true;
             if (reason != SSL_ERROR_ZERO_RETURN && reason != SSL_ERROR_SYSCALL)

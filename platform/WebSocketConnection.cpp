@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QThread>
 
-#include <openssl/rand.h>
+#include <QRandomGenerator>
 
 #include <poll.h>
 #include <pthread.h>
@@ -16,9 +16,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace lumavert {
 
@@ -34,9 +36,11 @@ enum Opcode : int { continuation = 0, text = 1, binary = 2, closing = 8, ping = 
 
 QByteArray randomBytes(int count)
 {
+    // The system's source (getrandom), as the masks must not be foreseen.
     QByteArray bytes(count, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), count) != 1)
-        qFatal("no random bytes for a web socket");
+    std::vector<quint32> words(std::size_t(count + 3) / 4);
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    std::memcpy(bytes.data(), words.data(), std::size_t(count));
     return bytes;
 }
 
