@@ -65,6 +65,10 @@ Item {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // No current row: the list would hand it the focus, taking it from the search field
+        // in its header as the rows under it change.
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
         C.ScrollBar.vertical: C.ScrollBar { policy: C.ScrollBar.AsNeeded }
         readonly property real columnWidth: Math.min(800, width - 80)
         readonly property real columnX: Math.max(40, (width - columnWidth) / 2)

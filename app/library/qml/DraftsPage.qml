@@ -56,6 +56,10 @@ Item {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // No current row: the list would hand it the focus, taking it from the search field
+        // in its header as the rows under it change.
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
         Controls.ScrollBar.vertical: Controls.ScrollBar {}
         readonly property real columnWidth: Math.min(720, width - 80)
         readonly property real columnX: Math.max(40, (width - columnWidth) / 2)
