@@ -103,8 +103,6 @@ TEST_F(PillWindowTest, ShowsAboveTheFocusedEntryWithoutTakingTheFocus)
     EXPECT_EQ(field->ask("text"), "landed");
 }
 
-// The window manager drops a withdrawn window's states when it gets to the unmap: a window shown
-// again at once set them before that, and lost them, into the taskbar and off other desktops.
 // A desktop that unmaps the pill (another workspace, a window manager hiding it) leaves Qt
 // calling it visible; the island's pictures must read it as not exposed, and exposed again once
 // it is mapped back.
@@ -136,6 +134,8 @@ TEST_F(PillWindowTest, AWindowTheDesktopUnmapsIsNotExposedThoughStillVisible)
     panel->hide();
 }
 
+// The window manager drops a withdrawn window's states when it gets to the unmap: a window shown
+// again at once set them before that, and lost them, into the taskbar and off other desktops.
 TEST_F(PillWindowTest, AWindowShownAgainAtOnceKeepsItsPlaceAboveOnEveryDesktop)
 {
     PillHUDController controller(std::make_shared<X11Workspace>());
