@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
+
 #include <functional>
 #include <string>
 
@@ -151,6 +153,35 @@ TEST_F(KeyMemoryWholeTest, OnlyTheKeyringsReadKeepsTheKeyAfterEachRoad)
     }
     EXPECT_TRUE(app->quit());
     EXPECT_TRUE(app->exitedCleanly()) << app->log().toStdString();
+}
+
+// A dictation spoken over the live socket: its handshake carried the key, and after the
+// dictation the app's memory holds it only where the keyring's read keeps it.
+TEST_F(KeyMemoryWholeTest, OnlyTheKeyringsReadKeepsTheKeyAfterALiveDictation)
+{
+    m_home->set(QStringLiteral("liveTranscription"), true);
+    m_server->setLiveSetup(FakeGeminiServer::LiveSetup::confirm);
+    m_server->onLiveMessage(
+        [](FakeGeminiServer::LiveConnection& connection, const QJsonObject& message) {
+            const QJsonObject input = message.value(QStringLiteral("realtimeInput")).toObject();
+            if (input.contains(QStringLiteral("activityEnd"))) {
+                connection.sendFinal(kSpoken);
+                connection.sendTurnComplete();
+            }
+        });
+    answerWith(kSpoken);
+    auto app = launch();
+    ASSERT_TRUE(app->isRunning());
+    ASSERT_TRUE(app->waitUntilReady(30000));
+    const qsizetype from = app->log().size();
+    ASSERT_TRUE(speak(*app));
+    const auto end = waitForEnd(*app, from);
+    ASSERT_TRUE(end) << app->log().mid(from).toStdString();
+    EXPECT_EQ(*end, QStringLiteral("done(inserted)")) << app->log().mid(from).toStdString();
+    ASSERT_GT(m_server->liveConnections(), 0) << app->log().mid(from).toStdString();
+    EXPECT_EQ(m_server->liveHandshakeHeader("x-goog-api-key"), kCanaryKey.toUtf8());
+    expectOnlyTheKeyringsReadLeft(app->pid(), "live_dictation");
+    EXPECT_TRUE(app->quit());
 }
 
 } // namespace
