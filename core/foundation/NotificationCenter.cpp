@@ -10,8 +10,10 @@ namespace lumavert {
 
 NotificationCenter& NotificationCenter::defaultCenter()
 {
-    static NotificationCenter center;
-    return center;
+    // Never destroyed: a store's own thread may still post while the process exits, after the
+    // exit handlers would have freed it.
+    static NotificationCenter* const center = new NotificationCenter;
+    return *center;
 }
 
 NotificationCenter::ObserverId NotificationCenter::observe(
