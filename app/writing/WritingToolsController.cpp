@@ -173,11 +173,19 @@ void WritingToolsController::present(
         Qt::QueuedConnection);
 
     m_panel = new WritingToolsPanelWindow();
+    m_activeSinceMs.reset();
+    m_askedFocusAgain = false;
     connect(m_panel, &WritingToolsPanelWindow::cancelRequested, this,
         &WritingToolsController::close, Qt::QueuedConnection);
     connect(m_panel, &QWindow::activeChanged, this, [this] {
-        if (m_panel && !m_panel->isActive())
+        if (!m_panel)
+            return;
+        if (m_panel->isActive()) {
+            if (!m_activeSinceMs)
+                m_activeSinceMs = m_services.landing.clock->monotonicMs();
+        } else {
             focusLost();
+        }
     });
     m_keeper = new PanelPlaceKeeper(m_panel, m_services.landing.workspace);
     if (!loadView()) {
@@ -259,8 +267,19 @@ void WritingToolsController::focusLost()
 {
     qCInfo(Log::session()).noquote() << "writing tools: panel resigned key in phase"
                                      << (m_model ? m_model->phaseName() : QStringLiteral("nil"));
-    if (m_model && isIdle(m_model->phase()))
-        QTimer::singleShot(0, this, &WritingToolsController::close);
+    if (!m_model || !isIdle(m_model->phase()))
+        return;
+    // A desktop that runs the shortcut's command hands the focus back to the window it had as
+    // the shortcut's key comes up, just after the panel took it; no person clicks away that soon.
+    constexpr qint64 kRefocusMs = 500;
+    if (!m_askedFocusAgain && m_activeSinceMs
+        && m_services.landing.clock->monotonicMs() - *m_activeSinceMs < kRefocusMs && m_panel) {
+        m_askedFocusAgain = true;
+        qCInfo(Log::session()) << "writing tools: the focus went at once; asked again";
+        m_panel->requestActivate();
+        return;
+    }
+    QTimer::singleShot(0, this, &WritingToolsController::close);
 }
 
 void WritingToolsController::close()

@@ -126,6 +126,9 @@ private:
     double m_topEdge = 0;
     QPointer<PanelPlaceKeeper> m_keeper;
     bool m_opening = false;
+    // Since the panel first took the focus, and whether it asked for it back once.
+    std::optional<qint64> m_activeSinceMs;
+    bool m_askedFocusAgain = false;
 };
 
 } // namespace lumavert

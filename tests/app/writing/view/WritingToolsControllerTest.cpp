@@ -536,34 +536,48 @@ TEST_F(WritingToolsControllerTest, aPanelTheDesktopMovesIsAskedBackToItsPlace)
     EXPECT_TRUE(workspace->placeRequests.empty());
 }
 
+// A focus lost as the panel comes up (a desktop handing it back to the window it had as the
+// shortcut's key comes up) is asked back once; one lost later closes an idle panel.
 TEST_F(WritingToolsControllerTest, losingTheFocusClosesOnlyIdlePhases)
 {
     struct Case
     {
         const char* name;
         bool toResult;
+        bool atOnce;
         bool closes;
     };
-    const Case cases[] = { { "tools", false, true }, { "result", true, false } };
+    const Case cases[] = {
+        { "tools", false, false, true },
+        { "result", true, false, false },
+        { "tools, lost as it came up", false, true, false },
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         controller->close();
         controller->show();
         settle();
         ASSERT_TRUE(controller->isVisible());
-        if (c.toResult) {
-            controller->model()->choose(WritingTool::rewrite);
-            clock.advance(1s);
-        }
         controller->panel()->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(controller->panel()));
+        if (c.toResult)
+            controller->model()->choose(WritingTool::rewrite);
+        if (!c.atOnce)
+            clock.advance(1s);
         QWindow other;
         other.resize(50, 50);
         other.show();
         other.requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
         settle();
         EXPECT_EQ(!controller->isVisible(), c.closes);
+        if (c.atOnce) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(controller->panel()));
+            // Once only: the next loss closes it.
+            other.requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+            settle();
+            EXPECT_FALSE(controller->isVisible());
+        }
     }
 }
 
