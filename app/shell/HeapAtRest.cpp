@@ -20,12 +20,14 @@ void releaseFreePages()
 
 } // namespace
 
-HeapAtRest::HeapAtRest(std::function<void()> release, int settleMs)
-    : m_release(release ? std::move(release) : std::function<void()>(releaseFreePages))
+HeapAtRest::HeapAtRest(int settleMs)
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMs);
-    connect(&m_settle, &QTimer::timeout, this, [this] { m_release(); });
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        releaseFreePages();
+        emit released();
+    });
 }
 
 void HeapAtRest::watchWindows()

@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
-
 namespace lumavert {
 
 // Gives freed memory back to the system once the app comes to rest: a while after a window of
@@ -13,20 +11,23 @@ namespace lumavert {
 // closed window let go otherwise stays resident.
 class HeapAtRest final : public QObject
 {
+    Q_OBJECT
 public:
-    // `release` returns the free pages (malloc_trim by default); tests count the calls.
-    explicit HeapAtRest(std::function<void()> release = {}, int settleMs = 3000);
+    explicit HeapAtRest(int settleMs = 3000);
 
     // Watches every window of the application from now on.
     void watchWindows();
     // Releases after the settling wait, however often it is asked meanwhile.
     void releaseSoon();
 
+signals:
+    // The free pages were just given back.
+    void released();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::function<void()> m_release;
     QTimer m_settle;
 };
 

@@ -24,7 +24,8 @@ namespace {
 TEST(HeapAtRest, ReleasesOnceAfterItsWindowsHideAndNotForTheirInsides)
 {
     int released = 0;
-    HeapAtRest heap([&] { ++released; }, 0);
+    HeapAtRest heap(0);
+    QObject::connect(&heap, &HeapAtRest::released, [&] { ++released; });
     heap.watchWindows();
     QWindow first;
     QWindow second;
