@@ -107,7 +107,7 @@ Rectangle {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: sentence.text
 
-                BusyIndicator {
+                BusySpinner {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: group.section.keyStatus === "validating"
                     running: visible

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import Lumavert.Ui
 import Lumavert.Microphone
 
@@ -141,7 +140,7 @@ Item {
                     total: row.partsTotal
                     dark: Tokens.dark
                 }
-                Controls.BusyIndicator {
+                BusySpinner {
                     objectName: "rowSpinner"
                     visible: !row.waveform
                     running: visible

@@ -10,6 +10,7 @@
 #include "tests/app/meetings/MeetingPageFixtures.h"
 #include "tests/app/transcribe/PageRead.h"
 #include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/OffScreenClocks.h"
 #include "tests/support/QmlHarness.h"
 #include "tests/support/RecordingImportQueue.h"
 #include "tests/support/TestSupport.h"
@@ -266,6 +267,30 @@ TEST_F(TranscribePageViewTest, RowsShowProgressExcerptAndFailureInBothAppearance
         save(h, "no-match-" + AppearanceModes::rawValue(mode));
         expectNoWarnings();
     }
+}
+
+// A row's spinner that stops while the window is away fades out on a clock that ends without a
+// drawn frame: no animation ticks on for what is not seen.
+TEST_F(TranscribePageViewTest, ASpinnerStoppedInAHiddenWindowLeavesNoAnimationRunning)
+{
+    seedEveryState();
+    auto model = page();
+    auto h = harness();
+    ASSERT_TRUE(load(h, model.get())) << QmlHarness::messages().join('\n').toStdString();
+    QQuickItem* spinner = nullptr;
+    for (QQuickItem* row : rows(h)) {
+        if (row->property("title").toString() == "Voice message")
+            spinner = child(row, "rowSpinner");
+    }
+    ASSERT_TRUE(spinner);
+    ASSERT_TRUE(spinner->isVisible());
+    h.window().hide();
+    spinner->setVisible(false);
+    // The page's intro story plays to its end on timers of its own.
+    const auto animating
+        = [&] { return test::runningClocks(h.window()).find("Anim") != std::string::npos; };
+    test::spinUntil([&] { return !animating(); }, 2000);
+    EXPECT_FALSE(animating()) << test::runningClocks(h.window());
 }
 
 TEST_F(TranscribePageViewTest, AnOpenItemShowsItsDetailWithTheTranscribeBackTitle)
