@@ -11,7 +11,8 @@
 // dictations (20; 0 for the start-up figures alone), the second the idle seconds (60), the third
 // the meeting's seconds (60), the fourth the launches timed before all that (10).
 // LUMAVERT_BENCH_DICTATIONS_ONLY ends the run after the dictations' figures;
-// LUMAVERT_BENCH_SLOW_MS prints the log of each dictation slower than that.
+// LUMAVERT_BENCH_SLOW_MS prints the log of each dictation slower than that, from its key-up to
+// the text and from its key-down to the pill's first frame.
 // LUMAVERT_BENCH_COMPOSITOR=1 runs xcompmgr beside openbox. LUMAVERT_TRACE_WAKEUPS=1 prints
 // the app's account of what woke it at rest.
 
@@ -902,10 +903,19 @@ int main(int argc, char** argv)
         const qsizetype from = app.log().size();
         const auto keyDown = SteadyClock::now();
         key.set(true);
-        if (const std::optional<double> drawn = pill.waitForDraw(keyDown, 2000))
+        const std::optional<double> drawn = pill.waitForDraw(keyDown, 2000);
+        if (drawn)
             (round == 0 ? pillPixels.cold : pillPixels.warm).push_back(*drawn);
         else
             ++pillPixels.missed;
+        if (slowMs > 0 && (!drawn || *drawn > slowMs)) {
+            // What came between the key and the frame: the tap, the engine, the pill.
+            app.waitForLog(QStringLiteral("pill: first frame since turning active"), 2000, from);
+            printf(
+                "round %d: key-down to the pill's first pixels %.1f ms (key-down at %.3f):\n%s\n",
+                round, drawn.value_or(-1), monotonicMs(keyDown) / 1000.0,
+                qPrintable(app.log().mid(from)));
+        }
         // The line is written as the first frame arrives; read within the 10 ms of a turn.
         std::optional<double> frame;
         spinUntil(
