@@ -5,6 +5,7 @@
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingNotepad.h"
 #include "app/meetings/MeetingNotesPanel.h"
+#include "app/meetings/NotepadTranscriptModel.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/pill/PillHUDController.h"
@@ -299,6 +300,43 @@ TEST_F(AppDelegateStartupTest, TheMeetingCardIsDrawnAndItsNotesButtonOpensTheNot
     EXPECT_FALSE(cards->panel()->isVisible());
     EXPECT_TRUE(panel->isVisible());
     panel->hide();
+}
+
+// The notepad's tabs follow every change of a recording: nothing makes them until a notepad
+// shows a meeting, and that first show hands them to its view, which keeps them after.
+TEST_F(AppDelegateStartupTest, TheNotepadsTabsAreMadeOnlyWhenTheNotepadFirstShows)
+{
+    SettingsStore().setHasCompletedOnboarding(true);
+    launch();
+    MeetingNotepad* notepad = delegate->services().notepad();
+    MeetingNotesPanel* panel = delegate->services().notesPanel();
+    ASSERT_TRUE(notepad && panel);
+    clock.advance(10s);
+    settle();
+    EXPECT_EQ(delegate->services().notepadTranscript(), nullptr);
+    // Without a meeting the notepad does not show, nor make them.
+    panel->show();
+    settle();
+    EXPECT_EQ(delegate->services().notepadTranscript(), nullptr);
+
+    MeetingNotepad::State state;
+    state.lastMeetingID = QUuid::createUuid();
+    notepad->setState(state);
+    const NotepadTranscriptModel* made = nullptr;
+    for (int show = 0; show < 2; ++show) {
+        panel->show();
+        settle();
+        ASSERT_TRUE(panel->view()) << show;
+        const auto* transcript = delegate->services().notepadTranscript();
+        ASSERT_NE(transcript, nullptr) << show;
+        if (!made)
+            made = transcript;
+        EXPECT_EQ(transcript, made) << show;
+        EXPECT_EQ(panel->view()->property("transcriptModel").value<QObject*>(), transcript) << show;
+        EXPECT_NE(panel->view()->property("summaryModel").value<QObject*>(), nullptr) << show;
+        panel->hide();
+        settle();
+    }
 }
 
 // The news of the launched application reaches its controller's pill: a meeting's failure and
