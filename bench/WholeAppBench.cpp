@@ -872,6 +872,18 @@ int main(int argc, char** argv)
     idleFigures("after start-up", app.pid(), idleSeconds);
     const double afterStart = printMemory("after start-up", app.pid(), memoryFloor.processId());
     restFigures("after start-up", app, memoryFloor.processId(), idleSeconds);
+    // The menu's first open, after the rest above: opening it costs nothing at start.
+    // LUMAVERT_BENCH_MENU=1 prints what the panel would draw, to compare two builds.
+    const QStringList items = watcher.items();
+    if (const auto menu = items.isEmpty() ? std::nullopt : watcher.openMenu(items.last())) {
+        printf("tray menu's first open (load %s): %.1f ms to its layout, %lld items\n",
+            loadAverages().c_str(), menu->ms, static_cast<long long>(menu->lines.size()));
+        if (qEnvironmentVariableIntValue("LUMAVERT_BENCH_MENU") == 1)
+            for (const QString& line : menu->lines)
+                printf("  menu: %s\n", qPrintable(line));
+    } else {
+        printf("tray menu's first open: the menu was not served\n");
+    }
     if (rounds == 0) {
         app.quit();
         memoryFloor.terminate();

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace lumavert {
 namespace {
@@ -124,6 +125,11 @@ void MeetingNotesPanel::setTabModels(QObject* transcript, QObject* summary)
     m_summary = summary;
 }
 
+void MeetingNotesPanel::setTabModelMaker(std::function<void(MeetingNotesPanel&)> make)
+{
+    m_makeTabModels = std::move(make);
+}
+
 void MeetingNotesPanel::setAskSection(QObject* section)
 {
     m_ask = section;
@@ -150,6 +156,8 @@ void MeetingNotesPanel::show()
 
 bool MeetingNotesPanel::build()
 {
+    if (const auto make = std::exchange(m_makeTabModels, {}))
+        make(*this);
     auto window = std::make_unique<PillWindow>(nullptr, PillWindow::Input::onClick);
     window->setTitle(QStringLiteral("Notepad"));
     window->setMinimumSize(smallestSize);

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,6 +65,8 @@ public:
     // The models of the tabs drawn elsewhere (transcript, summary), handed to the view when it
     // is built; none leaves a plain note in their place.
     void setTabModels(QObject* transcript, QObject* summary);
+    // Or the models made on the first build: until a meeting shows, nothing follows its source.
+    void setTabModelMaker(std::function<void(MeetingNotesPanel&)> make);
     // The footer's ask row and answer card (a MeetingAskSection), likewise.
     void setAskSection(QObject* section);
     // Where Escape gives the keyboard back: the application in front before the notepad.
@@ -99,6 +102,7 @@ private:
     QPointer<QQuickItem> m_view;
     QPointer<QObject> m_transcript;
     QPointer<QObject> m_summary;
+    std::function<void(MeetingNotesPanel&)> m_makeTabModels;
     QPointer<QObject> m_ask;
     std::shared_ptr<Workspace> m_workspace;
     QMetaObject::Connection m_frontmostFollow;

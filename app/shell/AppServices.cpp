@@ -303,18 +303,21 @@ void AppServices::makeNotepad(Clock& clock)
     m_notepad = std::make_unique<MeetingNotepad>(
         MeetingNotepad::Services { m_myNotes, &clock, UserDefaults::standard() });
     m_notepadSource = std::make_unique<ControllerNotepadSource>(*m_meetings);
-    m_notepadTranscript = std::make_unique<NotepadTranscriptModel>(
-        *m_notepadSource, clock, UserDefaults::standard());
-    m_notepadSummary = std::make_unique<NotepadSummaryModel>(*m_notepadSource, clock);
     m_notepad->follow(*m_notepadSource);
     QObject::connect(m_notepad.get(), &MeetingNotepad::stopRequested, m_meetings.get(),
         &MeetingController::stop);
-    // The translate banner waits for the tip to be put away.
-    QObject::connect(m_notepad.get(), &MeetingNotepad::tipDismissed, m_notepadTranscript.get(),
-        &NotepadTranscriptModel::refresh);
     m_notesPanel = std::make_unique<MeetingNotesPanel>(
         *m_notepad, WindowMover::current(), std::make_shared<ControllerCallApp>(m_meetings));
-    m_notesPanel->setTabModels(m_notepadTranscript.get(), m_notepadSummary.get());
+    // The tabs read every change of a recording: made only once a notepad shows one.
+    m_notesPanel->setTabModelMaker([this, &clock](MeetingNotesPanel& panel) {
+        m_notepadTranscript = std::make_unique<NotepadTranscriptModel>(
+            *m_notepadSource, clock, UserDefaults::standard());
+        m_notepadSummary = std::make_unique<NotepadSummaryModel>(*m_notepadSource, clock);
+        // The translate banner waits for the tip to be put away.
+        QObject::connect(m_notepad.get(), &MeetingNotepad::tipDismissed, m_notepadTranscript.get(),
+            &NotepadTranscriptModel::refresh);
+        panel.setTabModels(m_notepadTranscript.get(), m_notepadSummary.get());
+    });
     m_notesPanel->followFrontmost(Workspace::current());
     m_card->setActions(MeetingCardActions::over(*m_meetings, m_notesPanel.get()));
 }

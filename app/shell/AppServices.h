@@ -118,6 +118,8 @@ public:
     // made by meetings(), null before.
     MeetingNotesPanel* notesPanel() const { return m_notesPanel.get(); }
     MeetingNotepad* notepad() const { return m_notepad.get(); }
+    // The notepad's transcript tab, null until the notepad first shows.
+    NotepadTranscriptModel* notepadTranscript() const { return m_notepadTranscript.get(); }
     MyNotesDocuments* myNotes() const { return m_myNotes.get(); }
 
 private:

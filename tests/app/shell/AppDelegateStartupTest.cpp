@@ -5,6 +5,7 @@
 #include "app/meetings/MeetingController.h"
 #include "app/meetings/MeetingNotepad.h"
 #include "app/meetings/MeetingNotesPanel.h"
+#include "app/meetings/NotepadTranscriptModel.h"
 #include "app/news/MeetingNewsServices.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/pill/PillHUDController.h"
@@ -224,8 +225,8 @@ TEST_F(AppDelegateStartupTest, TheMainWindowFirstShowsWithEveryPageTheLaunchGive
         EXPECT_TRUE(shows.pages.front().contains(QLatin1String(page))) << page;
 }
 
-// Neither the launch nor the Ask panel prepared a few seconds later make the quick draft's panel:
-// the busy first seconds after a launch are left to what the launch needs.
+// Nothing in the first seconds after a launch makes the quick draft's panel: the busy first
+// seconds are left to what the launch needs.
 TEST_F(AppDelegateStartupTest, TheQuickDraftIsMadeOnlyWhenAskedForNotWhenPanelsArePrepared)
 {
     apiKey = QStringLiteral("AIza-test");
@@ -233,9 +234,39 @@ TEST_F(AppDelegateStartupTest, TheQuickDraftIsMadeOnlyWhenAskedForNotWhenPanelsA
     launch();
     ASSERT_NE(delegate->quickDraft(), nullptr);
     EXPECT_EQ(delegate->quickDraft()->window(), nullptr);
-    clock.advance(AskWiring::preparePanelDelay + 100ms);
+    clock.advance(3100ms);
     settle();
     EXPECT_EQ(delegate->quickDraft()->window(), nullptr);
+}
+
+// The first seconds after a launch prepare no floating panel, the Ask panel's view included;
+// the quiet after them prepares each.
+TEST_F(AppDelegateStartupTest, NoPanelIsPreparedInTheFirstSecondsAfterALaunch)
+{
+    apiKey = QStringLiteral("AIza-test");
+    SettingsStore().setHasCompletedOnboarding(true);
+    launch();
+    QuickDraftController* draft = delegate->quickDraft();
+    VoiceMessageWiring* voice = delegate->voiceMessages();
+    AskWiring* ask = delegate->askWiring();
+    ASSERT_TRUE(draft && voice && ask);
+    const auto prepared = [&] {
+        return QStringList { draft->window() ? "quick draft" : "",
+            voice->panel().panel() ? "voice message" : "", ask->isPanelPrepared() ? "ask" : "" }
+            .join(u' ')
+            .trimmed()
+            .toStdString();
+    };
+    for (int second = 1; second <= 5; ++second) {
+        clock.advance(1s);
+        settle();
+        EXPECT_EQ(prepared(), "") << second << " s after the launch";
+    }
+    for (int step = 0; step < 4; ++step) {
+        clock.advance(2s);
+        settle();
+    }
+    EXPECT_EQ(prepared(), "quick draft voice message ask");
 }
 
 // In the quiet after the launch's first seconds the floating panels are made and kept hidden,
@@ -299,6 +330,43 @@ TEST_F(AppDelegateStartupTest, TheMeetingCardIsDrawnAndItsNotesButtonOpensTheNot
     EXPECT_FALSE(cards->panel()->isVisible());
     EXPECT_TRUE(panel->isVisible());
     panel->hide();
+}
+
+// The notepad's tabs follow every change of a recording: nothing makes them until a notepad
+// shows a meeting, and that first show hands them to its view, which keeps them after.
+TEST_F(AppDelegateStartupTest, TheNotepadsTabsAreMadeOnlyWhenTheNotepadFirstShows)
+{
+    SettingsStore().setHasCompletedOnboarding(true);
+    launch();
+    MeetingNotepad* notepad = delegate->services().notepad();
+    MeetingNotesPanel* panel = delegate->services().notesPanel();
+    ASSERT_TRUE(notepad && panel);
+    clock.advance(10s);
+    settle();
+    EXPECT_EQ(delegate->services().notepadTranscript(), nullptr);
+    // Without a meeting the notepad does not show, nor make them.
+    panel->show();
+    settle();
+    EXPECT_EQ(delegate->services().notepadTranscript(), nullptr);
+
+    MeetingNotepad::State state;
+    state.lastMeetingID = QUuid::createUuid();
+    notepad->setState(state);
+    const NotepadTranscriptModel* made = nullptr;
+    for (int show = 0; show < 2; ++show) {
+        panel->show();
+        settle();
+        ASSERT_TRUE(panel->view()) << show;
+        const auto* transcript = delegate->services().notepadTranscript();
+        ASSERT_NE(transcript, nullptr) << show;
+        if (!made)
+            made = transcript;
+        EXPECT_EQ(transcript, made) << show;
+        EXPECT_EQ(panel->view()->property("transcriptModel").value<QObject*>(), transcript) << show;
+        EXPECT_NE(panel->view()->property("summaryModel").value<QObject*>(), nullptr) << show;
+        panel->hide();
+        settle();
+    }
 }
 
 // The news of the launched application reaches its controller's pill: a meeting's failure and

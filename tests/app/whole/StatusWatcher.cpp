@@ -9,6 +9,8 @@
 #include <QDBusVariant>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 
 namespace lumavert::test {
 namespace {
@@ -63,6 +65,50 @@ std::vector<std::pair<int, QString>> children(const QDBusArgument& argument)
     argument.endArray();
     argument.endStructure();
     return labels;
+}
+
+QString propertyText(const QString& key, const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<QByteArray>())
+        return key + QStringLiteral("=<") + QString::number(value.toByteArray().size())
+            + QStringLiteral(" bytes>");
+    if (value.canConvert<QDBusArgument>()) {
+        // The shortcut: an array of arrays of key names.
+        QStringList keys;
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            QStringList chord;
+            argument >> chord;
+            keys << chord.join(u'+');
+        }
+        argument.endArray();
+        return key + u'=' + keys.join(u',');
+    }
+    return key + u'=' + value.toString();
+}
+
+struct MenuNode
+{
+    int id = 0;
+    QVariantMap properties;
+    std::vector<MenuNode> children;
+};
+
+MenuNode node(const QDBusArgument& argument)
+{
+    MenuNode out;
+    argument.beginStructure();
+    argument >> out.id >> out.properties;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        out.children.push_back(node(child.variant().value<QDBusArgument>()));
+    }
+    argument.endArray();
+    argument.endStructure();
+    return out;
 }
 
 } // namespace
@@ -164,6 +210,52 @@ bool StatusWatcherService::click(const QString& service, const QString& label)
         return call(event).type() == QDBusMessage::ReplyMessage;
     }
     return false;
+}
+
+std::optional<StatusWatcherService::OpenedMenu> StatusWatcherService::openMenu(
+    const QString& service)
+{
+    const QString path
+        = itemProperty(service, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+    if (path.isEmpty())
+        return std::nullopt;
+    const auto open = [&](int id) -> std::optional<MenuNode> {
+        QDBusMessage about
+            = QDBusMessage::createMethodCall(service, path, kMenuInterface, "AboutToShow");
+        about << id;
+        QDBusMessage layout
+            = QDBusMessage::createMethodCall(service, path, kMenuInterface, "GetLayout");
+        layout << id << -1 << QStringList();
+        QDBusConnection bus(kConnection);
+        QDBusPendingCall shown = bus.asyncCall(about, 10000);
+        QDBusPendingCall read = bus.asyncCall(layout, 10000);
+        spinUntil([&] { return shown.isFinished() && read.isFinished(); }, 12000);
+        const QDBusMessage reply = read.reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+            return std::nullopt;
+        return node(reply.arguments().at(1).value<QDBusArgument>());
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const std::optional<MenuNode> top = open(0);
+    if (!top)
+        return std::nullopt;
+    OpenedMenu opened;
+    opened.ms
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+              .count();
+    const std::function<void(const MenuNode&, int)> write = [&](const MenuNode& item, int depth) {
+        for (const MenuNode& child : item.children) {
+            QStringList properties;
+            for (auto it = child.properties.begin(); it != child.properties.end(); ++it)
+                properties << propertyText(it.key(), it.value());
+            opened.lines << QString(depth * 2, u' ') + properties.join(QStringLiteral("; "));
+            if (child.properties.value(QStringLiteral("children-display")).toString() == u"submenu")
+                if (const std::optional<MenuNode> sub = open(child.id))
+                    write(*sub, depth + 1);
+        }
+    };
+    write(*top, 0);
+    return opened;
 }
 
 std::optional<std::vector<std::pair<int, QString>>> StatusWatcherService::menuItems(

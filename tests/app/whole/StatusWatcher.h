@@ -73,6 +73,15 @@ public:
     std::optional<QStringList> menuLabels(const QString& service);
     // Clicks the menu's item of that label, as a panel does; false when there is none.
     bool click(const QString& service, const QString& label);
+    // The item's menu opened as a panel opens it, AboutToShow and GetLayout back to back, each
+    // submenu too: the milliseconds until the first layout came back, and one line per item
+    // with every property the panel draws from (icon pixels as their byte count).
+    struct OpenedMenu
+    {
+        double ms = 0;
+        QStringList lines;
+    };
+    std::optional<OpenedMenu> openMenu(const QString& service);
     // One of the item's own properties ("IconName").
     QVariant itemProperty(const QString& service, const QString& name);
 
