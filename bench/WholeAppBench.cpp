@@ -632,6 +632,24 @@ StartupRounds startupRounds(const AppHome& home, StatusWatcherService& watcher, 
     return rounds;
 }
 
+// A home's first launch that reads a window's words makes the ordinary-words list into a cache
+// file; every later launch maps it. The measured launch is a later one, as a person's every day
+// is.
+void buildWordsCache(const AppHome& home)
+{
+    const QDir cache(home.root() + QStringLiteral("/cache/ai.lumavert.mac"));
+    const auto built = [&] {
+        return !cache.entryList({ QStringLiteral("ordinary-words-*.txt") }, QDir::Files).isEmpty();
+    };
+    if (built())
+        return;
+    LumavertProcess app(home, { QStringLiteral("--login-item") });
+    app.waitUntilReady(60000);
+    if (!spinUntil(built, 20000))
+        fprintf(stderr, "the ordinary-words cache was not made\n");
+    app.quit();
+}
+
 void printStartup(const StartupRounds& rounds)
 {
     printf("start-up, %zu launches each (goal: tray <= 150 ms, main window <= 300 ms):\n",
@@ -837,6 +855,7 @@ int main(int argc, char** argv)
     if (!floorShown)
         fprintf(stderr, "the memory floor program did not show its window\n");
 
+    buildWordsCache(home);
     const auto launched = SteadyClock::now();
     // As at login: in the background, with the entry keeping the focus.
     LumavertProcess app(home, { QStringLiteral("--login-item") });
