@@ -81,18 +81,45 @@ void DraftEditorRegistry::registerEditor(QQuickItem* editor)
     if (!editor)
         return;
     m_current = editor;
-    if (m_spelling && !m_language)
-        m_language = DraftAwareInserter::spellingLanguage(
-            m_spelling->availableLanguages(), QLocale::system().name());
-    if (m_spelling && !m_language->isEmpty()) {
-        auto* document = editor->property("textDocument").value<QQuickTextDocument*>();
-        QTextDocument* text = document ? document->textDocument() : nullptr;
-        if (text && !text->findChild<DraftSpelling*>())
-            new DraftSpelling(text, m_spelling, *m_language);
-    }
+    attachSpelling(editor);
     std::erase_if(m_all, [](const QPointer<QQuickItem>& item) { return item.isNull(); });
     if (std::find(m_all.begin(), m_all.end(), editor) == m_all.end())
         m_all.emplace_back(editor);
+}
+
+void DraftEditorRegistry::attachSpelling(QQuickItem* editor)
+{
+    if (!m_spelling)
+        return;
+    // A panel made ahead stays unchecked until it shows: the spelling library and its
+    // providers would otherwise load at launch for an editor nobody sees.
+    static const char* const waiting = "lumavertSpellingWaits";
+    QQuickWindow* window = editor->window();
+    if (!window || !window->isVisible()) {
+        if (editor->property(waiting).toBool())
+            return;
+        editor->setProperty(waiting, true);
+        const auto retry = [this, editor = QPointer(editor)] {
+            if (!editor)
+                return;
+            editor->setProperty(waiting, false);
+            attachSpelling(editor);
+        };
+        if (window)
+            connect(window, &QWindow::visibleChanged, editor, retry, Qt::SingleShotConnection);
+        else
+            connect(editor, &QQuickItem::windowChanged, editor, retry, Qt::SingleShotConnection);
+        return;
+    }
+    if (!m_language)
+        m_language = DraftAwareInserter::spellingLanguage(
+            m_spelling->availableLanguages(), QLocale::system().name());
+    if (m_language->isEmpty())
+        return;
+    auto* document = editor->property("textDocument").value<QQuickTextDocument*>();
+    QTextDocument* text = document ? document->textDocument() : nullptr;
+    if (text && !text->findChild<DraftSpelling*>())
+        new DraftSpelling(text, m_spelling, *m_language);
 }
 
 QQuickItem* DraftEditorRegistry::activeItem() const

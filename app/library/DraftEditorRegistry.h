@@ -51,7 +51,7 @@ public:
 
     // Misspelled words are underlined in every editor registered after this; the language is
     // chosen when the first editor registers, so the dictionaries load only then. An empty
-    // language: the user's.
+    // language: the user's. An editor in a hidden window is checked once its window shows.
     void setSpelling(std::shared_ptr<SpellChecker> spelling, const QString& language = {});
 
     // Called by an editor when it is made and whenever it takes the focus.
@@ -71,6 +71,7 @@ public:
 
 private:
     QQuickItem* activeItem() const;
+    void attachSpelling(QQuickItem* editor);
 
     QPointer<QQuickItem> m_current;
     std::vector<QPointer<QQuickItem>> m_all;
