@@ -501,6 +501,7 @@ QCoro::Task<> AppDelegate::preparePanelsLater()
         co_return;
     if (VoiceMessageWiring* voice = voiceMessages())
         voice->panel().prepare();
+    qCInfo(Log::session, "start-up: the floating panels are made");
     // The launch's passing work is done; what it freed goes back.
     m_heapAtRest.releaseSoon();
 }
