@@ -87,28 +87,38 @@ void DraftEditorRegistry::registerEditor(QQuickItem* editor)
         m_all.emplace_back(editor);
 }
 
-void DraftEditorRegistry::attachSpelling(QQuickItem* editor)
+void DraftEditorRegistry::attachSpelling(QQuickItem* editor, bool justShown)
 {
     if (!m_spelling)
         return;
     // A panel made ahead stays unchecked until it shows: the spelling library and its
-    // providers would otherwise load at launch for an editor nobody sees.
+    // providers would otherwise load at launch for an editor nobody sees. The first language
+    // lookup opens them, so a window just shown draws its first frame before it.
     static const char* const waiting = "lumavertSpellingWaits";
     QQuickWindow* window = editor->window();
-    if (!window || !window->isVisible()) {
+    const bool hidden = !window || !window->isVisible();
+    if (hidden || (justShown && !m_language)) {
         if (editor->property(waiting).toBool())
             return;
         editor->setProperty(waiting, true);
-        const auto retry = [this, editor = QPointer(editor)] {
+        const auto retry = [this, editor = QPointer(editor)](bool shown) {
             if (!editor)
                 return;
             editor->setProperty(waiting, false);
-            attachSpelling(editor);
+            attachSpelling(editor, shown);
         };
-        if (window)
-            connect(window, &QWindow::visibleChanged, editor, retry, Qt::SingleShotConnection);
+        if (!window)
+            connect(
+                editor, &QQuickItem::windowChanged, editor, [retry] { retry(false); },
+                Qt::SingleShotConnection);
+        else if (hidden)
+            connect(
+                window, &QWindow::visibleChanged, editor, [retry] { retry(true); },
+                Qt::SingleShotConnection);
         else
-            connect(editor, &QQuickItem::windowChanged, editor, retry, Qt::SingleShotConnection);
+            connect(
+                window, &QQuickWindow::frameSwapped, editor, [retry] { retry(false); },
+                Qt::SingleShotConnection);
         return;
     }
     if (!m_language)

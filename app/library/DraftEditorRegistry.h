@@ -73,7 +73,7 @@ public:
 
 private:
     QQuickItem* activeItem() const;
-    void attachSpelling(QQuickItem* editor);
+    void attachSpelling(QQuickItem* editor, bool justShown = false);
 
     QPointer<QQuickItem> m_current;
     std::vector<QPointer<QQuickItem>> m_all;

@@ -470,7 +470,10 @@ TEST_F(DraftsViewTest, AnEditorInAHiddenWindowIsCheckedOnlyOnceItsWindowShows)
         EXPECT_EQ(spelling->asked, 0);
         EXPECT_EQ(document->findChildren<DraftSpelling*>().size(), 0);
 
+        // After the window's first frame, which the library's opening would hold back.
         window.show();
+        EXPECT_EQ(spelling->asked, 0);
+        EXPECT_TRUE(test::spinUntil([&] { return spelling->asked > 0; }));
         EXPECT_EQ(spelling->asked, 1);
         EXPECT_EQ(document->findChildren<DraftSpelling*>().size(), 1);
         registry.registerEditor(editor.get());
