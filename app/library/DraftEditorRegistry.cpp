@@ -81,18 +81,62 @@ void DraftEditorRegistry::registerEditor(QQuickItem* editor)
     if (!editor)
         return;
     m_current = editor;
-    if (m_spelling && !m_language)
-        m_language = DraftAwareInserter::spellingLanguage(
-            m_spelling->availableLanguages(), QLocale::system().name());
-    if (m_spelling && !m_language->isEmpty()) {
-        auto* document = editor->property("textDocument").value<QQuickTextDocument*>();
-        QTextDocument* text = document ? document->textDocument() : nullptr;
-        if (text && !text->findChild<DraftSpelling*>())
-            new DraftSpelling(text, m_spelling, *m_language);
-    }
+    attachSpelling(editor);
     std::erase_if(m_all, [](const QPointer<QQuickItem>& item) { return item.isNull(); });
     if (std::find(m_all.begin(), m_all.end(), editor) == m_all.end())
         m_all.emplace_back(editor);
+}
+
+void DraftEditorRegistry::attachSpelling(QQuickItem* editor, bool justShown)
+{
+    if (!m_spelling)
+        return;
+    // A panel made ahead stays unchecked until it shows: the spelling library and its
+    // providers would otherwise load at launch for an editor nobody sees. The first language
+    // lookup opens them, so a window just shown draws its first frame before it.
+    static const char* const waiting = "lumavertSpellingWaits";
+    QQuickWindow* window = editor->window();
+    const bool hidden = !window || !window->isVisible();
+    if (hidden || (justShown && !m_language)) {
+        if (editor->property(waiting).toBool())
+            return;
+        editor->setProperty(waiting, true);
+        const auto retry = [this, editor = QPointer(editor)](bool shown) {
+            if (!editor)
+                return;
+            editor->setProperty(waiting, false);
+            attachSpelling(editor, shown);
+        };
+        if (!window)
+            connect(
+                editor, &QQuickItem::windowChanged, editor, [retry] { retry(false); },
+                Qt::SingleShotConnection);
+        else if (hidden)
+            connect(
+                window, &QWindow::visibleChanged, editor, [retry] { retry(true); },
+                Qt::SingleShotConnection);
+        else
+            connect(
+                window, &QQuickWindow::frameSwapped, editor, [retry] { retry(false); },
+                Qt::SingleShotConnection);
+        return;
+    }
+    if (!m_language)
+        m_language = DraftAwareInserter::spellingLanguage(
+            m_spelling->availableLanguages(), QLocale::system().name());
+    if (m_language->isEmpty())
+        return;
+    auto* document = editor->property("textDocument").value<QQuickTextDocument*>();
+    QTextDocument* text = document ? document->textDocument() : nullptr;
+    if (text && !text->findChild<DraftSpelling*>())
+        new DraftSpelling(text, m_spelling, *m_language);
+}
+
+bool DraftEditorRegistry::hasShownEditor() const
+{
+    return std::any_of(m_all.begin(), m_all.end(), [](const QPointer<QQuickItem>& item) {
+        return item && item->window() && item->window()->isVisible() && item->isVisible();
+    });
 }
 
 QQuickItem* DraftEditorRegistry::activeItem() const

@@ -51,7 +51,7 @@ public:
 
     // Misspelled words are underlined in every editor registered after this; the language is
     // chosen when the first editor registers, so the dictionaries load only then. An empty
-    // language: the user's.
+    // language: the user's. An editor in a hidden window is checked once its window shows.
     void setSpelling(std::shared_ptr<SpellChecker> spelling, const QString& language = {});
 
     // Called by an editor when it is made and whenever it takes the focus.
@@ -65,12 +65,15 @@ public:
     std::optional<QString> currentSelectedText() const;
     // Whether an editor takes typing now.
     bool hasActiveEditor() const { return activeItem() != nullptr; }
+    // Whether an editor is in a window on screen.
+    bool hasShownEditor() const;
     int editorCount() const;
     // The copy button's text onto the clipboard.
     Q_INVOKABLE void copyText(const QString& text) const;
 
 private:
     QQuickItem* activeItem() const;
+    void attachSpelling(QQuickItem* editor, bool justShown = false);
 
     QPointer<QQuickItem> m_current;
     std::vector<QPointer<QQuickItem>> m_all;

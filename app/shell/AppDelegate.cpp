@@ -9,6 +9,7 @@
 #include "app/dictation/LandingMemory.h"
 #include "app/dictation/LastPaste.h"
 #include "app/dictation/VoiceEntries.h"
+#include "app/library/DraftEditorRegistry.h"
 #include "app/library/DraftsModel.h"
 #include "app/library/QuickDraftController.h"
 #include "app/meetings/MeetingController.h"
@@ -49,6 +50,7 @@
 #include "core/foundation/SettingsMigrations.h"
 #include "core/foundation/SnippetStore.h"
 #include "platform/LoginItem.h"
+#include "platform/SpellChecker.h"
 #include "platform/SystemSettingsPanes.h"
 #include "platform/UserDefaults.h"
 
@@ -467,6 +469,14 @@ void AppDelegate::applicationDidFinishLaunching()
     if (!m_pendingFiles.isEmpty())
         handOnLaunchFiles(std::exchange(m_pendingFiles, {}));
     m_heapAtRest.watchWindows();
+    // The spelling dictionaries stay loaded only while a draft editor shows; a page or the
+    // corrections that ask later load theirs again.
+    connect(&m_heapAtRest, &HeapAtRest::releasing, this, [this] {
+        const DraftEditorRegistry* editors = m_library ? m_library->draftEditors() : nullptr;
+        if (const auto spelling = SpellChecker::current();
+            spelling && !(editors && editors->hasShownEditor()))
+            spelling->releaseDictionaries();
+    });
     preparePanelsLater();
 
     qCInfo(
@@ -494,6 +504,7 @@ QCoro::Task<> AppDelegate::preparePanelsLater()
         co_return;
     if (m_ask)
         m_ask->preparePanel();
+    qCInfo(Log::session, "start-up: the floating panels are made");
     // The launch's passing work is done; what it freed goes back.
     m_heapAtRest.releaseSoon();
 }

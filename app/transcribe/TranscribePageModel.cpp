@@ -96,7 +96,8 @@ TranscribePageModel::TranscribePageModel(Services services, QObject* parent)
     , m_rows(new KeyedListModel(rowRoles(), this))
 {
     m_keepAudio = SettingsStore().transcribeKeepsAudio();
-    m_offerDefault = m_services.opener && m_services.opener->shouldOfferDefault();
+    // The offer is weighed when the page shows: the default-application lookup reads every
+    // desktop file and keeps GIO's caches and watchers for the rest of the run.
     NotificationCenter::defaultCenter().observe(
         SettingsStore::settingChangedName(),
         [self = QPointer(this)](const QVariant& object) {

@@ -1,4 +1,5 @@
 #include "app/library/DraftEditorRegistry.h"
+#include "app/library/DraftSpelling.h"
 #include "app/library/DraftsModel.h"
 #include "app/library/QuickDraftController.h"
 #include "app/library/qml/LibraryModule.h"
@@ -17,8 +18,11 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickTextDocument>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -418,6 +422,64 @@ TEST_F(DraftsViewTest, MisspelledWordsAreUnderlinedAsTyped)
     EXPECT_EQ(underlined, (QList<std::pair<int, int>> { { 6, 5 } }));
     EXPECT_EQ(model.currentText(), "hello wrold, don't"); // marks only, the text is untouched
     expectNoWarnings();
+}
+
+// Counts how often the languages are asked for: the first ask is what loads the library.
+class CountingSpelling final : public SpellChecker
+{
+public:
+    QStringList availableLanguages() override
+    {
+        ++asked;
+        return { QStringLiteral("en_US") };
+    }
+    bool isCorrect(const QString& word, const QString&) override { return word != "wrold"; }
+    int asked = 0;
+};
+
+TEST_F(DraftsViewTest, AnEditorInAHiddenWindowIsCheckedOnlyOnceItsWindowShows)
+{
+    struct Case
+    {
+        const char* name;
+        bool inWindowFromTheStart; // else it is put into the window after registering
+        int registrationsWhileHidden;
+    };
+    for (const Case& c : { Case { "in a hidden window", true, 1 },
+             Case { "registered again on focus while hidden", true, 3 },
+             Case { "not yet in a window", false, 1 } }) {
+        SCOPED_TRACE(c.name);
+        auto spelling = std::make_shared<CountingSpelling>();
+        DraftEditorRegistry registry;
+        registry.setSpelling(spelling);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nTextEdit { text: \"hello wrold\" }", QUrl());
+        std::unique_ptr<QQuickItem> editor(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_TRUE(editor);
+        QQuickWindow window;
+        window.resize(200, 80);
+        if (c.inWindowFromTheStart)
+            editor->setParentItem(window.contentItem());
+        for (int i = 0; i < c.registrationsWhileHidden; ++i)
+            registry.registerEditor(editor.get());
+        if (!c.inWindowFromTheStart)
+            editor->setParentItem(window.contentItem());
+        QTextDocument* document
+            = editor->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+        EXPECT_EQ(spelling->asked, 0);
+        EXPECT_EQ(document->findChildren<DraftSpelling*>().size(), 0);
+
+        // After the window's first frame, which the library's opening would hold back.
+        window.show();
+        EXPECT_EQ(spelling->asked, 0);
+        EXPECT_TRUE(test::spinUntil([&] { return spelling->asked > 0; }));
+        EXPECT_EQ(spelling->asked, 1);
+        EXPECT_EQ(document->findChildren<DraftSpelling*>().size(), 1);
+        registry.registerEditor(editor.get());
+        EXPECT_EQ(document->findChildren<DraftSpelling*>().size(), 1);
+        editor.reset();
+    }
 }
 
 TEST_F(DraftsViewTest, PolishReplacesWhatWasSentAsOneUndoStep)

@@ -60,6 +60,7 @@ class FakeOpener final : public TranscribeOpenerOffer
 public:
     bool shouldOfferDefault() override
     {
+        ++asked;
         return keyStored && !SettingsStore().voiceNoteDefaultOffered();
     }
     QCoro::Task<void> makeVoiceNoteDefault() override
@@ -70,6 +71,7 @@ public:
     }
     bool keyStored = true;
     int attempts = 0;
+    int asked = 0;
 };
 
 class FixedCrossfade final : public TranscribeCrossfade
@@ -464,6 +466,21 @@ TEST_F(TranscribePageModelTest, OpenerOfferGoesAfterNotNowOrAnAttemptAndNeverWit
     test::freshDefaults();
     opener.keyStored = false;
     EXPECT_FALSE(page()->offerDefault());
+}
+
+TEST_F(TranscribePageModelTest, TheOpenerIsAskedOnlyOnceThePageShows)
+{
+    TranscribePageModel::Services services;
+    services.store = store;
+    services.clock = &clock;
+    services.opener = &opener;
+    TranscribePageModel model(std::move(services));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opener.asked, 0);
+    EXPECT_FALSE(model.offerDefault());
+    model.pageShown();
+    EXPECT_EQ(opener.asked, 1);
+    EXPECT_TRUE(model.offerDefault());
 }
 
 TEST_F(TranscribePageModelTest, NavigatorOpensAnItemOrTheListWhereverThePageIs)
