@@ -64,43 +64,42 @@ PillGlow::Layers PillGlow::current() const
 
 const QImage& PillGlow::panelMask(const QRectF& shape, const Layers& l)
 {
-    if (m_panelMask.size() == size().toSize() && m_maskShape == shape && m_maskRadius == m_radius
-        && m_maskRing == l.ringWidth && m_maskGlow == l.glowWidth
-        && m_maskGlowOpacity == l.glowOpacity)
-        return m_panelMask;
-    m_maskShape = shape;
-    m_maskRadius = m_radius;
-    m_maskRing = l.ringWidth;
-    m_maskGlow = l.glowWidth;
-    m_maskGlowOpacity = l.glowOpacity;
-    m_panelMask = QImage(size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    m_panelMask.fill(Qt::transparent);
-    if (l.glow && l.glowOpacity > 0) {
-        QImage glow(m_panelMask.size(), QImage::Format_ARGB32_Premultiplied);
-        glow.fill(Qt::transparent);
-        {
-            QPainter p(&glow);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(Qt::black, l.glowWidth));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(PaintKit::innerStrokeShape(shape, m_radius, l.glowWidth));
+    const QSize canvas = size().toSize();
+    const KeptImages::Key key { double(canvas.width()), double(canvas.height()), shape.x(),
+        shape.y(), shape.width(), shape.height(), m_radius, l.ringWidth, l.glowWidth,
+        l.glowOpacity };
+    return m_panelMasks.image(key, [&] {
+        QImage mask(canvas, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        if (l.glow && l.glowOpacity > 0) {
+            // Black coverage only: one channel to blur.
+            QImage glow(canvas, QImage::Format_Alpha8);
+            glow.fill(0);
+            {
+                QPainter p(&glow);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(QPen(Qt::black, l.glowWidth));
+                p.setBrush(Qt::NoBrush);
+                p.drawPath(PaintKit::innerStrokeShape(shape, m_radius, l.glowWidth));
+            }
+            PaintKit::blur(glow, 3.5);
+            QPainter p(&mask);
+            p.setOpacity(l.glowOpacity);
+            p.drawImage(QPointF(0, 0), glow);
         }
-        PaintKit::blur(glow, 3.5);
-        QPainter p(&m_panelMask);
-        p.setOpacity(l.glowOpacity);
-        p.drawImage(QPointF(0, 0), glow);
-    }
-    QPainter p(&m_panelMask);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, l.ringWidth));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(PaintKit::innerStrokeShape(shape, m_radius, l.ringWidth));
-    // Only inside: the glow lights the panel's edge, not what lies around it.
-    QPainterPath outside;
-    outside.addRect(QRectF(QPointF(0, 0), size()));
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
-    p.fillPath(outside.subtracted(PaintKit::roundedShape(shape, m_radius)), Qt::black);
-    return m_panelMask;
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, l.ringWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(PaintKit::innerStrokeShape(shape, m_radius, l.ringWidth));
+        // Only inside: the glow lights the panel's edge, not what lies around it.
+        QPainterPath outside;
+        outside.addRect(QRectF(QPointF(0, 0), size()));
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.fillPath(outside.subtracted(PaintKit::roundedShape(shape, m_radius)), Qt::black);
+        p.end();
+        return mask;
+    });
 }
 
 void PillGlow::paintPanel(QPainter* painter, const QRectF& shape, double t)

@@ -410,6 +410,49 @@ TEST_F(PaintedItems, FloatingPanelsHaveTheTurningRimTheSheenAndTheShadow)
     }
 }
 
+// A panel's heights come and go between shows: the glass keeps the shadows it blurred for a size
+// and shape, and what it paints from them is what a fresh surface paints.
+TEST_F(PaintedItems, GlassKeepsItsShadowsBySizeAndShape)
+{
+    LumavertGlass kept;
+    kept.setGlassStyle(QStringLiteral("floating"));
+    kept.setMaterialColor(QColor(250, 250, 250));
+    struct Step
+    {
+        double height;
+        double radius;
+        bool dark;
+        int made;
+    };
+    // Two shadow layers each.
+    const Step steps[] = {
+        { 229, 22, false, 2 },
+        { 229, 22, false, 0 },
+        { 560, 22, false, 2 },
+        { 229, 22, false, 0 },
+        // The shadows are black in both looks: only their opacity changes.
+        { 229, 22, true, 0 },
+        { 229, 12, true, 2 },
+        { 560, 22, true, 0 },
+    };
+    const double m = kept.margin();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.height) + " " + std::to_string(step.radius) + " "
+            + std::to_string(step.dark));
+        kept.setRadius(step.radius);
+        kept.setDark(step.dark);
+        const int before = kept.shadowsMade();
+        const QImage painted = paintItem(kept, { 540 + 2 * m, step.height + 2 * m });
+        EXPECT_EQ(kept.shadowsMade() - before, step.made);
+        LumavertGlass fresh;
+        fresh.setGlassStyle(QStringLiteral("floating"));
+        fresh.setMaterialColor(QColor(250, 250, 250));
+        fresh.setRadius(step.radius);
+        fresh.setDark(step.dark);
+        EXPECT_TRUE(painted == paintItem(fresh, { 540 + 2 * m, step.height + 2 * m }));
+    }
+}
+
 // The busy look lays the fast gradient over the slow one along the same band: the rim grows
 // stronger and its colours move to the fast turn's angle, and nothing shows off the band.
 TEST_F(PaintedItems, APanelRimsFastLayerLightsTheBandAtItsOwnAngle)
