@@ -101,10 +101,9 @@ void VoiceMessagePanelController::prepare()
     if (m_window || !makePanel())
         return;
     place();
-    // Not drawn ahead: the first batch's height differs from this one, so its first frame
-    // repaints the card's glass and rim anyway, and a frame drawn now would only hold their
-    // pictures (~4 MiB) early.
-    m_window->create();
+    // Drawn once off screen: the first batch's height differs, so its first frame still blurs
+    // the glass and rim at that height, but the scene, the glyphs and the icons are made now.
+    HiddenPanel::prepare(*m_window);
 }
 
 double VoiceMessagePanelController::margin() const
