@@ -111,20 +111,24 @@ void LumavertGlass::paintSurface(QPainter* painter, const QRectF& shape)
     }
 }
 
-const QImage& LumavertGlass::shadowImage(const QRectF& shape, const Surface::Shadow& layer)
+QImage LumavertGlass::shadowImage(const QRectF& shape, const Surface::Shadow& layer)
 {
     const QSize canvas = size().toSize();
-    const KeptImages::Key key { double(canvas.width()), double(canvas.height()), shape.x(),
-        shape.y(), shape.width(), shape.height(), m_radius, layer.offsetY, layer.blur };
-    return m_shadows.image(key, [&] {
+    // The height left out: one blur serves every height of the same shape.
+    const KeptImages::Key key { double(canvas.width()), shape.x(), shape.y(), shape.width(),
+        canvas.height() - shape.bottom(), m_radius, layer.offsetY, layer.blur };
+    const auto [top, bottom] = KeptImages::straightRows(shape.translated(0, layer.offsetY),
+        m_radius, PaintKit::blurReach(layer.blur), canvas.height());
+    return m_shadows.stretched(key, canvas, top, bottom, [&](int height) {
+        const QRectF made = shape.adjusted(0, 0, 0, height - canvas.height());
         // Black coverage only: one channel to blur, drawn as black.
-        QImage shadow(canvas, QImage::Format_Alpha8);
+        QImage shadow(canvas.width(), height, QImage::Format_Alpha8);
         shadow.fill(0);
         {
             QPainter p(&shadow);
             p.setRenderHint(QPainter::Antialiasing);
             p.fillPath(
-                PaintKit::roundedShape(shape, m_radius).translated(0, layer.offsetY), Qt::black);
+                PaintKit::roundedShape(made, m_radius).translated(0, layer.offsetY), Qt::black);
         }
         PaintKit::blur(shadow, layer.blur);
         return shadow;

@@ -76,7 +76,7 @@ public:
     QColor hairlineColor() const { return m_hairline; }
     void setHairlineColor(const QColor& color);
     double margin() const { return m_rim ? 0 : 24; }
-    // Shadow pictures blurred so far; one kept for the same size and shape is not made again.
+    // Shadow pictures blurred so far; one kept for the same width and shape is not made again.
     int shadowsMade() const { return m_shadows.made(); }
 
 signals:
@@ -86,7 +86,7 @@ private:
     void changed();
     void paintSurface(QPainter* painter, const QRectF& shape);
     void paintRim(QPainter* painter, const QRectF& shape);
-    const QImage& shadowImage(const QRectF& shape, const Surface::Shadow& layer);
+    QImage shadowImage(const QRectF& shape, const Surface::Shadow& layer);
 
     QString m_glassStyle = QStringLiteral("pill");
     QColor m_tint;
@@ -96,7 +96,7 @@ private:
     bool m_rim = false;
     QColor m_material;
     QColor m_hairline;
-    // Two layers for each of the last sizes: a panel's heights come and go between shows.
+    // Two layers for each of the last widths and shapes.
     KeptImages m_shadows { 6 };
 };
 

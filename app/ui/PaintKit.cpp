@@ -86,6 +86,22 @@ QConicalGradient closedConic(
     return gradient;
 }
 
+namespace {
+
+int boxOf(double radius)
+{
+    // Three box passes of this size approximate a Gaussian whose sigma is half the radius.
+    const double sigma = radius / 2;
+    return std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+}
+
+} // namespace
+
+int blurReach(double radius)
+{
+    return radius <= 0 ? 0 : 3 * boxOf(radius);
+}
+
 void blur(QImage& image, double radius)
 {
     if (radius <= 0 || image.isNull())
@@ -96,9 +112,7 @@ void blur(QImage& image, double radius)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = image.width(), h = image.height();
     const size_t line = size_t(w) * channels;
-    // Three box passes of this size approximate a Gaussian whose sigma is half the radius.
-    const double sigma = radius / 2;
-    const int box = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    const int box = boxOf(radius);
     std::vector<float> a(line * h), b(a.size());
     for (int y = 0; y < h; ++y) {
         const uchar* row = image.constScanLine(y);

@@ -103,8 +103,8 @@ private:
     bool moving() const;
     void changed();
     // The panel form's band as coverage: the ring and the blurred glow inside the edge; kept
-    // for the last few shapes and layers.
-    const QImage& panelMask(const QRectF& shape, const Layers& layers);
+    // for the last few widths, shapes and layers, whatever their height.
+    QImage panelMask(const QRectF& shape, const Layers& layers);
     void paintPanel(QPainter* painter, const QRectF& shape, double t);
 
     double m_radius = -1;

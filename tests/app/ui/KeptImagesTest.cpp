@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace lumavert {
@@ -57,6 +58,65 @@ TEST(KeptImages, APictureIsReusedForItsKeyAndRemadeForAnotherOrOnceDropped)
         return marked(1);
     });
     EXPECT_TRUE(ran);
+}
+
+// A shape blurred at the least height and stretched along its straight sides is the shape
+// blurred at its whole height, to rounding; capsules and short shapes are blurred whole.
+TEST(KeptImages, AStretchedBlurIsTheWholeBlur)
+{
+    struct Case
+    {
+        double height;
+        double radius;
+        double blur;
+        double offset;
+    };
+    const Case cases[] = {
+        { 300, 22, 14, 8 },
+        { 300.5, 22, 2, 1 },
+        { 180, 12, 16, 6 },
+        { 200, 0, 3.5, 0 },
+        { 120, -1, 14, 8 },
+        { 40, 22, 14, 8 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + " " + std::to_string(c.radius) + " "
+            + std::to_string(c.blur));
+        const int margin = 24;
+        const QSize canvas(200, int(std::ceil(c.height)) + 2 * margin);
+        const QRectF shape(margin, margin, 200 - 2 * margin, c.height);
+        const auto blurred = [&](int height) {
+            QImage image(canvas.width(), height, QImage::Format_Alpha8);
+            image.fill(0);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(
+                PaintKit::roundedShape(shape.adjusted(0, 0, 0, height - canvas.height()), c.radius)
+                    .translated(0, c.offset),
+                Qt::black);
+            p.end();
+            PaintKit::blur(image, c.blur);
+            return image;
+        };
+        const auto [top, bottom] = KeptImages::straightRows(
+            shape.translated(0, c.offset), c.radius, PaintKit::blurReach(c.blur), canvas.height());
+        KeptImages kept;
+        int heightMade = 0;
+        const QImage stretched = kept.stretched({}, canvas, top, bottom, [&](int height) {
+            heightMade = height;
+            return blurred(height);
+        });
+        if (c.radius < 0 || c.height < 100)
+            EXPECT_EQ(heightMade, canvas.height());
+        else
+            EXPECT_LT(heightMade, canvas.height() * 2 / 3);
+        const QImage whole = blurred(canvas.height());
+        ASSERT_EQ(stretched.size(), whole.size());
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                ASSERT_NEAR(stretched.constScanLine(y)[x], whole.constScanLine(y)[x], 1)
+                    << x << "," << y;
+    }
 }
 
 // Coverage blurred in one channel is the alpha of the same shape blurred in black, at widths
