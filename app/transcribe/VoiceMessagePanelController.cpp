@@ -101,9 +101,9 @@ void VoiceMessagePanelController::prepare()
     if (m_window || !makePanel())
         return;
     place();
-    // Drawn once off screen: the first batch's height differs, so its first frame still blurs
-    // the glass and rim at that height, but the scene, the glyphs and the icons are made now.
-    HiddenPanel::prepare(*m_window);
+    // Not drawn ahead: the first batch's height differs from this one, so its first frame is
+    // drawn anew anyway, and a frame drawn now saved it nothing while holding ~5 MiB early.
+    m_window->create();
 }
 
 double VoiceMessagePanelController::margin() const
