@@ -1,11 +1,14 @@
 #include "bench/FirstPixels.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
 #include <poll.h>
 
+#include <functional>
+#include <memory>
 #include <utility>
 
 namespace lumavert::bench {
@@ -135,6 +138,44 @@ std::optional<double> FirstPixels::waitForDraw(
         poll(&fd, 1, 2);
     }
     return std::nullopt;
+}
+
+QByteArray windowManager()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return "none";
+    const std::unique_ptr<Display, int (*)(Display*)> closing(display, XCloseDisplay);
+    // A manager that quit leaves its window named on the root: asking a gone window is no fault.
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const std::unique_ptr<void, std::function<void(void*)>> restoring(
+        display, [previous](void*) { XSetErrorHandler(previous); });
+    const auto windowOn = [display](Window window, const char* name, Atom type) {
+        QByteArray value;
+        Atom got = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False,
+                type, &got, &format, &count, &after, &data)
+                == Success
+            && data) {
+            if (got == type)
+                value = QByteArray(reinterpret_cast<const char*>(data),
+                    int(format == 32 ? count * sizeof(long) : count * (format / 8)));
+            XFree(data);
+        }
+        return value;
+    };
+    const QByteArray check
+        = windowOn(DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    if (check.size() < int(sizeof(long)))
+        return "none";
+    const Window manager = Window(*reinterpret_cast<const long*>(check.constData()));
+    const QByteArray name
+        = windowOn(manager, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
+    return name.isEmpty() ? QByteArray("unnamed") : name;
 }
 
 } // namespace lumavert::bench

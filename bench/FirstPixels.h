@@ -45,4 +45,8 @@ private:
     bool m_drew = false;
 };
 
+// The running window manager's own name for itself (_NET_WM_NAME); "none" when none runs, for a
+// bench's first line.
+QByteArray windowManager();
+
 } // namespace lumavert::bench

@@ -12,7 +12,7 @@
 // prepared ahead of its first opening: its view compiled, the window and view made hidden (each
 // printed apart, with the memory it keeps);
 // LUMAVERT_BENCH_UNPREPARED=1 only compiles ahead, LUMAVERT_BENCH_UNCOMPILED=1 leaves it all to
-// the first opening. The first line says which.
+// the first opening. The first line says which, and under which window manager and compositor.
 
 #include "app/transcribe/UserLanguages.h"
 #include "app/transcribe/VoiceMessageController.h"
@@ -20,6 +20,7 @@
 #include "app/transcribe/VoiceMessagePanelFeed.h"
 #include "app/transcribe/VoiceMessagePanelModel.h"
 #include "app/ui/PanelEngine.h"
+#include "app/ui/X11Windows.h"
 #include "bench/BenchStats.h"
 #include "bench/ShowFloors.h"
 #include "core/meetings/MeetingNotesClient.h"
@@ -272,8 +273,10 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("ai.lumavert.mac.*=false"));
     UserDefaultsBackend::install(std::make_shared<InMemoryUserDefaultsBackend>());
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-    printf("load average %s, %d rounds, platform %s, the panel %s\n", bench::loadAverages().c_str(),
-        rounds, qPrintable(QGuiApplication::platformName()),
+    printf("load average %s, %d rounds, platform %s, window manager %s, %s, the panel %s\n",
+        bench::loadAverages().c_str(), rounds, qPrintable(QGuiApplication::platformName()),
+        bench::windowManager().constData(),
+        X11Windows::compositorRuns() ? "a compositor running" : "no compositor",
         uncompiled()       ? "compiled and made by the first opening (unlike the application)"
             : unprepared() ? "compiled ahead, made by the first opening (unlike the application)"
                            : "prepared ahead as the application does");

@@ -101,9 +101,8 @@ void VoiceMessagePanelController::prepare()
     if (m_window || !makePanel())
         return;
     place();
-    // Not drawn ahead: the first batch's height differs from this one, so its first frame
-    // repaints the card's glass and rim anyway, and a frame drawn now would only hold their
-    // pictures (~4 MiB) early.
+    // Not drawn ahead: the first batch's height differs from this one, so its first frame is
+    // drawn anew anyway, and a frame drawn now saved it nothing while holding ~5 MiB early.
     m_window->create();
 }
 

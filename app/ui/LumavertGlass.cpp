@@ -88,30 +88,12 @@ void LumavertGlass::paintSurface(QPainter* painter, const QRectF& shape)
 {
     const Surface look = surface(m_glassStyle, m_dark, m_tint, m_material, m_hairline);
     const QPainterPath path = PaintKit::roundedShape(shape, m_radius);
-    if (look.shadow) {
-        QImage shadow(size().toSize(), QImage::Format_ARGB32_Premultiplied);
-        shadow.fill(Qt::transparent);
-        {
-            QPainter p(&shadow);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.fillPath(path.translated(0, 6), Qt::black);
-        }
-        PaintKit::blur(shadow, 16);
-        painter->setOpacity(0.18);
-        painter->drawImage(QPointF(0, 0), shadow);
-        painter->setOpacity(1);
-    }
-    for (const Surface::Shadow& layer : look.shadows) {
-        QImage shadow(size().toSize(), QImage::Format_ARGB32_Premultiplied);
-        shadow.fill(Qt::transparent);
-        {
-            QPainter p(&shadow);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.fillPath(path.translated(0, layer.offsetY), Qt::black);
-        }
-        PaintKit::blur(shadow, layer.blur);
+    QList<Surface::Shadow> shadows = look.shadows;
+    if (look.shadow)
+        shadows.prepend({ 0.18, 16, 6 });
+    for (const Surface::Shadow& layer : shadows) {
         painter->setOpacity(layer.opacity);
-        painter->drawImage(QPointF(0, 0), shadow);
+        painter->drawImage(QPointF(0, 0), shadowImage(shape, layer));
         painter->setOpacity(1);
     }
     for (const QColor& fill : look.fills)
@@ -127,6 +109,30 @@ void LumavertGlass::paintSurface(QPainter* painter, const QRectF& shape)
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(PaintKit::innerStrokeShape(shape, m_radius, 0.5));
     }
+}
+
+QImage LumavertGlass::shadowImage(const QRectF& shape, const Surface::Shadow& layer)
+{
+    const QSize canvas = size().toSize();
+    // The height left out: one blur serves every height of the same shape.
+    const KeptImages::Key key { double(canvas.width()), shape.x(), shape.y(), shape.width(),
+        canvas.height() - shape.bottom(), m_radius, layer.offsetY, layer.blur };
+    const auto [top, bottom] = KeptImages::straightRows(shape.translated(0, layer.offsetY),
+        m_radius, PaintKit::blurReach(layer.blur), canvas.height());
+    return m_shadows.stretched(key, canvas, top, bottom, [&](int height) {
+        const QRectF made = shape.adjusted(0, 0, 0, height - canvas.height());
+        // Black coverage only: one channel to blur, drawn as black.
+        QImage shadow(canvas.width(), height, QImage::Format_Alpha8);
+        shadow.fill(0);
+        {
+            QPainter p(&shadow);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(
+                PaintKit::roundedShape(made, m_radius).translated(0, layer.offsetY), Qt::black);
+        }
+        PaintKit::blur(shadow, layer.blur);
+        return shadow;
+    });
 }
 
 void LumavertGlass::paintRim(QPainter* painter, const QRectF& shape)

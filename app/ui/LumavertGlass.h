@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/KeptImages.h"
+
 #include <QColor>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
@@ -74,6 +76,8 @@ public:
     QColor hairlineColor() const { return m_hairline; }
     void setHairlineColor(const QColor& color);
     double margin() const { return m_rim ? 0 : 24; }
+    // Shadow pictures blurred so far; one kept for the same width and shape is not made again.
+    int shadowsMade() const { return m_shadows.made(); }
 
 signals:
     void inputsChanged();
@@ -82,6 +86,7 @@ private:
     void changed();
     void paintSurface(QPainter* painter, const QRectF& shape);
     void paintRim(QPainter* painter, const QRectF& shape);
+    QImage shadowImage(const QRectF& shape, const Surface::Shadow& layer);
 
     QString m_glassStyle = QStringLiteral("pill");
     QColor m_tint;
@@ -91,6 +96,8 @@ private:
     bool m_rim = false;
     QColor m_material;
     QColor m_hairline;
+    // Two layers for each of the last widths and shapes.
+    KeptImages m_shadows { 6 };
 };
 
 } // namespace lumavert

@@ -9,22 +9,47 @@
 namespace lumavert::PaintKit {
 namespace {
 
-void boxPass(std::vector<float>& in, std::vector<float>& out, int length, int stride, int count,
-    int step, int radius)
+// One box pass along each row of a packed image of `channels` floats a pixel.
+void rowPass(const float* in, float* out, int width, int height, int channels, int radius)
 {
     const float scale = 1.0f / float(2 * radius + 1);
-    for (int line = 0; line < count; ++line) {
-        const int base = line * stride;
-        for (int c = 0; c < 4; ++c) {
+    const size_t line = size_t(width) * channels;
+    for (int y = 0; y < height; ++y) {
+        const float* from = in + size_t(y) * line;
+        float* to = out + size_t(y) * line;
+        for (int c = 0; c < channels; ++c) {
             float sum = 0;
             for (int k = -radius; k <= radius; ++k)
-                sum += in[base + std::clamp(k, 0, length - 1) * step + c];
-            for (int i = 0; i < length; ++i) {
-                out[base + i * step + c] = sum * scale;
-                const int add = std::min(i + radius + 1, length - 1);
+                sum += from[std::clamp(k, 0, width - 1) * channels + c];
+            for (int i = 0; i < width; ++i) {
+                to[i * channels + c] = sum * scale;
+                const int add = std::min(i + radius + 1, width - 1);
                 const int drop = std::max(i - radius, 0);
-                sum += in[base + add * step + c] - in[base + drop * step + c];
+                sum += from[add * channels + c] - from[drop * channels + c];
             }
+        }
+    }
+}
+
+// The same pass down the columns, a row at a time: each column's running sum takes the same
+// steps as walking the column would, while memory is read in order.
+void columnPass(const float* in, float* out, int width, int height, int channels, int radius)
+{
+    const float scale = 1.0f / float(2 * radius + 1);
+    const size_t line = size_t(width) * channels;
+    std::vector<float> sums(line, 0.0f);
+    for (int k = -radius; k <= radius; ++k) {
+        const float* row = in + size_t(std::clamp(k, 0, height - 1)) * line;
+        for (size_t x = 0; x < line; ++x)
+            sums[x] += row[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        const float* add = in + size_t(std::min(y + radius + 1, height - 1)) * line;
+        const float* drop = in + size_t(std::max(y - radius, 0)) * line;
+        float* to = out + size_t(y) * line;
+        for (size_t x = 0; x < line; ++x) {
+            to[x] = sums[x] * scale;
+            sums[x] += add[x] - drop[x];
         }
     }
 }
@@ -61,29 +86,47 @@ QConicalGradient closedConic(
     return gradient;
 }
 
+namespace {
+
+int boxOf(double radius)
+{
+    // Three box passes of this size approximate a Gaussian whose sigma is half the radius.
+    const double sigma = radius / 2;
+    return std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+}
+
+} // namespace
+
+int blurReach(double radius)
+{
+    return radius <= 0 ? 0 : 3 * boxOf(radius);
+}
+
 void blur(QImage& image, double radius)
 {
     if (radius <= 0 || image.isNull())
         return;
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A shape's coverage alone needs one channel of the four.
+    const int channels = image.format() == QImage::Format_Alpha8 ? 1 : 4;
+    if (channels == 4)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = image.width(), h = image.height();
-    // Three box passes of this size approximate a Gaussian whose sigma is half the radius.
-    const double sigma = radius / 2;
-    const int box = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
-    std::vector<float> a(size_t(w) * h * 4), b(a.size());
+    const size_t line = size_t(w) * channels;
+    const int box = boxOf(radius);
+    std::vector<float> a(line * h), b(a.size());
     for (int y = 0; y < h; ++y) {
         const uchar* row = image.constScanLine(y);
-        for (int x = 0; x < w * 4; ++x)
-            a[size_t(y) * w * 4 + x] = row[x];
+        for (size_t x = 0; x < line; ++x)
+            a[size_t(y) * line + x] = row[x];
     }
     for (int pass = 0; pass < 3; ++pass) {
-        boxPass(a, b, w, w * 4, h, 4, box);
-        boxPass(b, a, h, 4, w, w * 4, box);
+        rowPass(a.data(), b.data(), w, h, channels, box);
+        columnPass(b.data(), a.data(), w, h, channels, box);
     }
     for (int y = 0; y < h; ++y) {
         uchar* row = image.scanLine(y);
-        for (int x = 0; x < w * 4; ++x)
-            row[x] = uchar(std::clamp(std::lround(a[size_t(y) * w * 4 + x]), 0L, 255L));
+        for (size_t x = 0; x < line; ++x)
+            row[x] = uchar(std::clamp(std::lround(a[size_t(y) * line + x]), 0L, 255L));
     }
 }
 

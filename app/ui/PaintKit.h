@@ -17,8 +17,11 @@ QPainterPath innerStrokeShape(const QRectF& rect, double radius, double lineWidt
 // measured clockwise on screen from three o'clock.
 QConicalGradient closedConic(
     const QPointF& center, double startDegrees, const QList<QColor>& colors);
-// Gaussian-like blur (three box passes) of a premultiplied image, in place.
+// Gaussian-like blur (three box passes) of a premultiplied image, in place. An Alpha8 image (a
+// shape's coverage, which draws as black) stays one and costs a quarter of the work.
 void blur(QImage& image, double radius);
+// How many pixels from a pixel blur() reaches: beyond them it changes nothing.
+int blurReach(double radius);
 // Seconds since 1 January 2001 UTC, the reference date every timeline counts from.
 double referenceSeconds();
 

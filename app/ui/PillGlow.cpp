@@ -9,6 +9,16 @@
 #include <cmath>
 
 namespace lumavert {
+namespace {
+
+// How far inside the edge the panel form's band reaches: the ring, the glow and its blur.
+int bandReach(const PillGlow::Layers& l)
+{
+    return int(std::ceil(std::max(l.ringWidth, l.glowWidth)))
+        + (l.glow ? PaintKit::blurReach(3.5) : 0);
+}
+
+} // namespace
 
 PillGlow::Layers PillGlow::layers(const QString& pillStyle, bool active, bool dimmed)
 {
@@ -62,45 +72,47 @@ PillGlow::Layers PillGlow::current() const
     return panelLayers(m_dark, m_radius < 0 || m_radius >= shortSide / 2, m_living);
 }
 
-const QImage& PillGlow::panelMask(const QRectF& shape, const Layers& l)
+QImage PillGlow::panelMask(const QRectF& shape, const Layers& l)
 {
-    if (m_panelMask.size() == size().toSize() && m_maskShape == shape && m_maskRadius == m_radius
-        && m_maskRing == l.ringWidth && m_maskGlow == l.glowWidth
-        && m_maskGlowOpacity == l.glowOpacity)
-        return m_panelMask;
-    m_maskShape = shape;
-    m_maskRadius = m_radius;
-    m_maskRing = l.ringWidth;
-    m_maskGlow = l.glowWidth;
-    m_maskGlowOpacity = l.glowOpacity;
-    m_panelMask = QImage(size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    m_panelMask.fill(Qt::transparent);
-    if (l.glow && l.glowOpacity > 0) {
-        QImage glow(m_panelMask.size(), QImage::Format_ARGB32_Premultiplied);
-        glow.fill(Qt::transparent);
-        {
-            QPainter p(&glow);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(Qt::black, l.glowWidth));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(PaintKit::innerStrokeShape(shape, m_radius, l.glowWidth));
+    const QSize canvas = size().toSize();
+    // The height left out: one mask serves every height of the same shape.
+    const KeptImages::Key key { double(canvas.width()), shape.x(), shape.y(), shape.width(),
+        canvas.height() - shape.bottom(), m_radius, l.ringWidth, l.glowWidth, l.glowOpacity };
+    const auto [top, bottom]
+        = KeptImages::straightRows(shape, m_radius, bandReach(l), canvas.height());
+    return m_panelMasks.stretched(key, canvas, top, bottom, [&](int height) {
+        const QRectF made = shape.adjusted(0, 0, 0, height - canvas.height());
+        QImage mask(canvas.width(), height, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        if (l.glow && l.glowOpacity > 0) {
+            // Black coverage only: one channel to blur.
+            QImage glow(mask.size(), QImage::Format_Alpha8);
+            glow.fill(0);
+            {
+                QPainter p(&glow);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(QPen(Qt::black, l.glowWidth));
+                p.setBrush(Qt::NoBrush);
+                p.drawPath(PaintKit::innerStrokeShape(made, m_radius, l.glowWidth));
+            }
+            PaintKit::blur(glow, 3.5);
+            QPainter p(&mask);
+            p.setOpacity(l.glowOpacity);
+            p.drawImage(QPointF(0, 0), glow);
         }
-        PaintKit::blur(glow, 3.5);
-        QPainter p(&m_panelMask);
-        p.setOpacity(l.glowOpacity);
-        p.drawImage(QPointF(0, 0), glow);
-    }
-    QPainter p(&m_panelMask);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, l.ringWidth));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(PaintKit::innerStrokeShape(shape, m_radius, l.ringWidth));
-    // Only inside: the glow lights the panel's edge, not what lies around it.
-    QPainterPath outside;
-    outside.addRect(QRectF(QPointF(0, 0), size()));
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
-    p.fillPath(outside.subtracted(PaintKit::roundedShape(shape, m_radius)), Qt::black);
-    return m_panelMask;
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, l.ringWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(PaintKit::innerStrokeShape(made, m_radius, l.ringWidth));
+        // Only inside: the glow lights the panel's edge, not what lies around it.
+        QPainterPath outside;
+        outside.addRect(QRectF(QPointF(0, 0), QSizeF(mask.size())));
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.fillPath(outside.subtracted(PaintKit::roundedShape(made, m_radius)), Qt::black);
+        p.end();
+        return mask;
+    });
 }
 
 void PillGlow::paintPanel(QPainter* painter, const QRectF& shape, double t)
@@ -112,13 +124,22 @@ void PillGlow::paintPanel(QPainter* painter, const QRectF& shape, double t)
     // Both gradients through one band, the fast one over the slow.
     QImage band(size().toSize(), QImage::Format_ARGB32_Premultiplied);
     band.fill(Qt::transparent);
+    // The gradients only where the band can show: each of their pixels costs an arc tangent.
+    QPainterPath where;
+    where.addRect(QRectF(band.rect()));
+    const double depth = bandReach(l) + 3;
+    const QRectF inner = shape.adjusted(depth, depth, -depth, -depth);
+    if (!inner.isEmpty()) {
+        const double corner = m_radius < 0 ? -1 : std::max(0.0, m_radius - depth);
+        where = where.subtracted(PaintKit::roundedShape(inner, corner));
+    }
     QPainter p(&band);
     p.setOpacity(l.ringOpacity);
-    p.fillRect(band.rect(),
-        QBrush(PaintKit::closedConic(shape.center(), ringAngle(t, m_speed, still), colors)));
+    p.fillPath(
+        where, QBrush(PaintKit::closedConic(shape.center(), ringAngle(t, m_speed, still), colors)));
     if (m_fastOpacity > 0) {
         p.setOpacity(std::min(1.0, m_fastOpacity));
-        p.fillRect(band.rect(),
+        p.fillPath(where,
             QBrush(PaintKit::closedConic(shape.center(), ringAngle(t, fastSpeed, still), colors)));
     }
     p.setOpacity(1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/KeptImages.h"
 #include "app/ui/PaintTimeline.h"
 
 #include <QColor>
@@ -102,8 +103,8 @@ private:
     bool moving() const;
     void changed();
     // The panel form's band as coverage: the ring and the blurred glow inside the edge; kept
-    // while the shape and the layers stay.
-    const QImage& panelMask(const QRectF& shape, const Layers& layers);
+    // for the last few widths, shapes and layers, whatever their height.
+    QImage panelMask(const QRectF& shape, const Layers& layers);
     void paintPanel(QPainter* painter, const QRectF& shape, double t);
 
     double m_radius = -1;
@@ -115,12 +116,7 @@ private:
     bool m_dark = false;
     bool m_living = false;
     double m_fastOpacity = 0;
-    QImage m_panelMask;
-    QRectF m_maskShape;
-    double m_maskRadius = 0;
-    double m_maskRing = 0;
-    double m_maskGlow = 0;
-    double m_maskGlowOpacity = 0;
+    KeptImages m_panelMasks { 3 };
     bool m_reduceMotion = false;
     bool m_snapshotMode = false;
     QColor m_tintColor;

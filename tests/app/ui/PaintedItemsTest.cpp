@@ -410,6 +410,56 @@ TEST_F(PaintedItems, FloatingPanelsHaveTheTurningRimTheSheenAndTheShadow)
     }
 }
 
+// A panel's heights come and go between shows: the glass keeps the shadows it blurred for a
+// width and shape, whatever the height, and what it paints from them is what a fresh surface
+// paints.
+TEST_F(PaintedItems, GlassKeepsItsShadowsByWidthAndShape)
+{
+    LumavertGlass kept;
+    kept.setGlassStyle(QStringLiteral("floating"));
+    kept.setMaterialColor(QColor(250, 250, 250));
+    struct Step
+    {
+        double width;
+        double height;
+        double radius;
+        bool dark;
+        int made;
+    };
+    // Two shadow layers each.
+    const Step steps[] = {
+        { 540, 229, 22, false, 2 },
+        { 540, 229, 22, false, 0 },
+        { 540, 560, 22, false, 0 },
+        // Its lower edge falls elsewhere within a pixel.
+        { 540, 560.5, 22, false, 2 },
+        { 420, 229, 22, false, 2 },
+        { 540, 229, 22, false, 0 },
+        // The shadows are black in both looks: only their opacity changes.
+        { 540, 229, 22, true, 0 },
+        { 540, 229, 12, true, 2 },
+        // Too short to have straight sides: made at its own height.
+        { 540, 30, 12, true, 2 },
+    };
+    const double m = kept.margin();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.width) + "x" + std::to_string(step.height) + " "
+            + std::to_string(step.radius) + " " + std::to_string(step.dark));
+        kept.setRadius(step.radius);
+        kept.setDark(step.dark);
+        const int before = kept.shadowsMade();
+        const QSizeF size(step.width + 2 * m, step.height + 2 * m);
+        const QImage painted = paintItem(kept, size);
+        EXPECT_EQ(kept.shadowsMade() - before, step.made);
+        LumavertGlass fresh;
+        fresh.setGlassStyle(QStringLiteral("floating"));
+        fresh.setMaterialColor(QColor(250, 250, 250));
+        fresh.setRadius(step.radius);
+        fresh.setDark(step.dark);
+        EXPECT_TRUE(painted == paintItem(fresh, size));
+    }
+}
+
 // The busy look lays the fast gradient over the slow one along the same band: the rim grows
 // stronger and its colours move to the fast turn's angle, and nothing shows off the band.
 TEST_F(PaintedItems, APanelRimsFastLayerLightsTheBandAtItsOwnAngle)
