@@ -208,6 +208,7 @@ void PulseAudioInput::releaseStream()
 {
     if (!m_stream)
         return;
+    m_connection->forgetSettled(this);
     pa_stream_set_read_callback(m_stream, nullptr, nullptr);
     pa_stream_set_state_callback(m_stream, nullptr, nullptr);
     if (m_connected)
@@ -241,6 +242,20 @@ void PulseAudioInput::announceConfigurationChange()
 void PulseAudioInput::streamRead(pa_stream* stream, size_t, void* self)
 {
     auto* input = static_cast<PulseAudioInput*>(self);
+    if (input->m_connection->isPaced()) {
+        // Called for each fragment, a few milliseconds each: all of a wake-up's go over at once.
+        input->m_connection->whenSettled(input, [input] {
+            if (input->m_stream)
+                input->readAll(input->m_stream);
+        });
+        return;
+    }
+    input->readAll(stream);
+}
+
+void PulseAudioInput::readAll(pa_stream* stream)
+{
+    auto* input = this;
     if (input->m_connection->isPaced()) {
         input->m_batch.read(stream, input->m_dates, 2, 16000,
             [input](const void* data, quint32 frames, quint64 date) {

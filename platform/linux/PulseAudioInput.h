@@ -42,6 +42,7 @@ private:
     void releaseStream();
 
     static void streamRead(pa_stream* stream, size_t bytes, void* self);
+    void readAll(pa_stream* stream);
     static void streamState(pa_stream* stream, void* self);
 
     std::shared_ptr<PulseConnection> m_connection;

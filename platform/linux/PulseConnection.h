@@ -90,8 +90,16 @@ public:
     static std::shared_ptr<PulseConnection> paced(std::chrono::milliseconds pace);
     // A meeting's: its level meter steps ten times a second, so no buffer can be needed sooner.
     static constexpr std::chrono::milliseconds recordingPace { 100 };
-    // Its buffers come in batches: readers gather them (PulseRecordBatch).
+    // Its buffers come in batches: readers gather them (PulseRecordBatch), once a wake-up
+    // (whenSettled).
     bool isPaced() const { return m_paced; }
+    // On the event thread, with the lock held: see PulseEventLoop::whenSettled.
+    void whenSettled(const void* key, std::function<void()> work)
+    {
+        m_loop->whenSettled(key, std::move(work));
+    }
+    // With the lock held.
+    void forgetSettled(const void* key) { m_loop->forgetSettled(key); }
 
     ~PulseConnection();
 

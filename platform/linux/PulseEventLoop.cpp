@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <poll.h>
 #include <pthread.h>
@@ -47,6 +49,8 @@ public:
     void wait() override { pa_threaded_mainloop_wait(m_loop); }
     void signal() override { pa_threaded_mainloop_signal(m_loop, 0); }
     bool inThread() const override { return pa_threaded_mainloop_in_thread(m_loop); }
+    void whenSettled(const void*, std::function<void()> work) override { work(); }
+    void forgetSettled(const void*) override { }
 
 private:
     pa_threaded_mainloop* m_loop;
@@ -119,6 +123,17 @@ public:
     }
     void signal() override { m_signalled.notify_all(); }
     bool inThread() const override { return std::this_thread::get_id() == m_threadId.load(); }
+    void whenSettled(const void* key, std::function<void()> work) override
+    {
+        const auto waiting = std::find_if(m_settled.begin(), m_settled.end(),
+            [key](const auto& entry) { return entry.first == key; });
+        if (waiting == m_settled.end())
+            m_settled.emplace_back(key, std::move(work));
+    }
+    void forgetSettled(const void* key) override
+    {
+        std::erase_if(m_settled, [key](const auto& entry) { return entry.first == key; });
+    }
 
 private:
     void run()
@@ -133,10 +148,17 @@ private:
     static int poll(pollfd* fds, unsigned long count, int timeoutMs, void* self)
     {
         auto* loop = static_cast<PacedLoop*>(self);
-        loop->m_mutex.unlock();
         // libpulse reads one packet from its socket a turn: a batch takes as many turns, none
-        // of which may sleep. Only a turn that finds nothing to do starts the next pace.
-        const int ready = ::poll(fds, count, 0);
+        // of which may sleep. Only a turn that finds nothing to do starts the next pace, once
+        // the work left for that moment is done (it may have sent something: look again).
+        int ready = ::poll(fds, count, 0);
+        while (ready == 0 && !loop->m_settled.empty()) {
+            auto settled = std::exchange(loop->m_settled, {});
+            for (auto& [key, work] : settled)
+                work();
+            ready = ::poll(fds, count, 0);
+        }
+        loop->m_mutex.unlock();
         const auto now = std::chrono::steady_clock::now();
         std::unique_lock paced(loop->m_paceMutex);
         const auto asked
@@ -175,6 +197,8 @@ private:
     int m_waiting = 0;
     bool m_poked = false;
     bool m_quitting = false;
+    // Touched with m_mutex held.
+    std::vector<std::pair<const void*, std::function<void()>>> m_settled;
     // Touched only on the loop's thread.
     std::chrono::steady_clock::time_point m_lastWake;
 };

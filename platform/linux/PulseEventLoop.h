@@ -3,6 +3,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace lumavert {
@@ -21,6 +22,13 @@ public:
     virtual void wait() = 0;
     virtual void signal() = 0;
     virtual bool inThread() const = 0;
+    // With the lock held: runs `work` on the loop's thread, with the lock held, once what the
+    // server has sent so far is taken in (a paced loop: before it sleeps; libpulse's own: now).
+    // libpulse hands over a record stream's fragments one a turn, and a wake-up of a paced loop
+    // brings dozens. One piece of work a `key`: while one waits, more for that key are dropped.
+    virtual void whenSettled(const void* key, std::function<void()> work) = 0;
+    // With the lock held: the work waiting for `key`, if any, is not run.
+    virtual void forgetSettled(const void* key) = 0;
 
     // libpulse's own threaded loop: it wakes whenever the server sends, as short captures need.
     static std::unique_ptr<PulseEventLoop> threaded(const char* name);

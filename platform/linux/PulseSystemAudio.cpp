@@ -117,6 +117,7 @@ void PulseSystemAudioTap::release()
 {
     // With the lock held; the callbacks run only with it held, so none runs after this.
     if (m_stream) {
+        m_connection->forgetSettled(this);
         pa_stream_set_read_callback(m_stream, nullptr, nullptr);
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         if (pa_stream_get_state(m_stream) != PA_STREAM_UNCONNECTED)
@@ -131,6 +132,20 @@ void PulseSystemAudioTap::release()
 void PulseSystemAudioTap::streamRead(pa_stream* stream, size_t, void* self)
 {
     auto* tap = static_cast<PulseSystemAudioTap*>(self);
+    if (tap->m_connection->isPaced()) {
+        // Called for each fragment, a few milliseconds each: all of a wake-up's go over at once.
+        tap->m_connection->whenSettled(tap, [tap] {
+            if (tap->m_stream)
+                tap->readAll(tap->m_stream);
+        });
+        return;
+    }
+    tap->readAll(stream);
+}
+
+void PulseSystemAudioTap::readAll(pa_stream* stream)
+{
+    auto* tap = this;
     if (tap->m_connection->isPaced()) {
         const AudioFormat format { double(tapRate), 1, AudioFormat::SampleFormat::float32, true };
         tap->m_batch.read(stream, tap->m_dates, sizeof(float), tapRate,

@@ -25,6 +25,7 @@ public:
 
 private:
     static void streamRead(pa_stream* stream, size_t bytes, void* self);
+    void readAll(pa_stream* stream);
     static void streamState(pa_stream* stream, void* self);
     void release();
 
