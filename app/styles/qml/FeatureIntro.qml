@@ -19,6 +19,10 @@ Item {
     readonly property alias model: intro
     property string phase: intro.mode === "play" ? "stage" : "line"
     property bool hidden: intro.mode === "hidden"
+    // A story plays only where it is seen: put away with its window, it starts over on return
+    // rather than play out unseen and count as played.
+    readonly property bool onScreen: Window.visibility !== Window.Hidden
+        && Window.visibility !== Window.Minimized
     signal tryRequested()
 
     implicitHeight: hidden ? 0 : phase === "stage" ? 290 : 60
@@ -39,7 +43,7 @@ Item {
     // first frame does not wait for the other.
     Loader {
         anchors.fill: parent
-        active: root.phase === "stage" && !root.hidden
+        active: root.phase === "stage" && !root.hidden && (root.onScreen || root.snapshotMode)
         sourceComponent: Rectangle {
             id: stage
             objectName: "introStage"

@@ -10,6 +10,7 @@
 #include "platform/fake/FakeLanguageIdentifier.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "tests/app/ui/UiTestSupport.h"
+#include "tests/support/OffScreenClocks.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -272,6 +273,43 @@ TEST_F(IntroViewTest, AStoryThatEndsKeepsThePageBelowItInPlace)
         EXPECT_EQ(h.find("intro")->property("phase").toString().toStdString(), "line");
         EXPECT_TRUE(QmlHarness::messages().isEmpty())
             << QmlHarness::messages().join('\n').toStdString();
+    }
+}
+
+// A story whose window is put away mid-play stops there, is not counted as played, and starts
+// over when the window is back.
+TEST_F(IntroViewTest, AStoryPutAwayWithItsWindowStartsOverOnItsReturn)
+{
+    struct Away
+    {
+        const char* what;
+        void (*apply)(QQuickWindow&);
+    };
+    const Away aways[] = {
+        { "hidden", [](QQuickWindow& w) { w.hide(); } },
+        { "minimized", [](QQuickWindow& w) { w.showMinimized(); } },
+    };
+    for (const Away& away : aways) {
+        SCOPED_TRACE(away.what);
+        UserDefaults::standard()->remove(QStringLiteral("introPlayed"));
+        auto h = harness();
+        ASSERT_TRUE(h.load("import QtQuick\nimport Lumavert.Styles\n"
+                           "FeatureIntro { objectName: 'intro'; width: 720; kind: 'dictation' }\n"))
+            << QmlHarness::messages().join('\n').toStdString();
+        ASSERT_TRUE(h.find<QObject>("storyClock"));
+        away.apply(h.window());
+        h.settle();
+        EXPECT_FALSE(h.find("intro")->property("onScreen").toBool());
+        // The story's items go at the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(test::runningClocks(h.window()), "");
+        EXPECT_EQ(IntroState().mode(QStringLiteral("dictation")), IntroState::Mode::play);
+        h.window().showNormal();
+        h.settle();
+        auto* clock = h.find<QObject>("storyClock");
+        ASSERT_TRUE(clock);
+        EXPECT_TRUE(clock->property("running").toBool());
+        EXPECT_EQ(h.find("intro")->property("phase").toString().toStdString(), "stage");
     }
 }
 
