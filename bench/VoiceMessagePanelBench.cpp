@@ -3,7 +3,8 @@
 // the panel's window draws. Figures, each p50 and p99 in milliseconds beside the load average:
 // the first opening of a panel (the window and its view made; round 1 printed alone, the
 // process's first also loads the view's types), a later opening of the hidden
-// panel with a new batch, both for one note and for a batch of ten; and how often the window
+// panel with a new batch and with the same batch once more, both for one note and for a batch of
+// ten (with the time in show() itself); and how often the window
 // changed its height in the half second after its first frame (the height loop is damped: it
 // should settle at once or nearly). Runs offscreen or under scripts/desktop-session; the first
 // argument is the number of rounds (20). Under a display, also the first pixels by XDamage and,
@@ -142,14 +143,18 @@ struct Panel
     }
 
     // show() to the first frame drawn after it; negative when none came. `seen`: show() to the
-    // window's first pixels on screen (XDamage), where a display is there.
-    double open(const QList<QUuid>& ids, std::vector<double>* seen = nullptr)
+    // window's first pixels on screen (XDamage), where a display is there. `inShow`: the call
+    // itself, before anything is drawn.
+    double open(const QList<QUuid>& ids, std::vector<double>* seen = nullptr,
+        std::vector<double>* inShow = nullptr)
     {
         bool drawn = false;
         QMetaObject::Connection frames;
         pixels.arm();
         const auto start = SteadyClock::now();
         controller->show(ids, std::nullopt);
+        if (inShow)
+            inShow->push_back(msSince(start));
         auto* quick = qobject_cast<QQuickWindow*>(window->panel());
         if (quick)
             frames = QObject::connect(quick, &QQuickWindow::frameSwapped, [&] { drawn = true; });
@@ -207,6 +212,9 @@ void measure(const char* what, int notes, int rounds, PanelEngine& engine, Compi
     std::vector<double> resizes;
     std::vector<double> firstSeen;
     std::vector<double> againSeen;
+    std::vector<double> againInShow;
+    std::vector<double> same;
+    std::vector<double> sameInShow;
     int missed = 0;
     for (int round = 0; round < rounds; ++round) {
         const QList<QUuid> batch = saveNotes(store, notes);
@@ -239,12 +247,22 @@ void measure(const char* what, int notes, int rounds, PanelEngine& engine, Compi
         resizes.push_back(panel.resizesWithin(500));
         panel.controller->close();
         spin(20);
-        ms = panel.open(next, &againSeen);
+        ms = panel.open(next, &againSeen, &againInShow);
         if (ms < 0) {
             ++missed;
             continue;
         }
         again.push_back(ms);
+        spin(50);
+        panel.controller->close();
+        spin(20);
+        // The same notes opened once more, as a second double-click on them does.
+        ms = panel.open(next, nullptr, &sameInShow);
+        if (ms < 0) {
+            ++missed;
+            continue;
+        }
+        same.push_back(ms);
         spin(50);
         panel.controller->close();
     }
@@ -257,6 +275,10 @@ void measure(const char* what, int notes, int rounds, PanelEngine& engine, Compi
         bench::percentile(again, 0.99), bench::percentile(resizes, 0.5),
         bench::percentile(resizes, 1.0),
         missed ? qPrintable(QStringLiteral(" | %1 rounds drew no frame").arg(missed)) : "");
+    printf("%-14s the same notes again p50 %6.2f p99 %6.2f ms | in show() itself p50: again "
+           "%5.2f, the same notes %5.2f ms\n",
+        what, bench::percentile(same, 0.5), bench::percentile(same, 0.99),
+        bench::percentile(againInShow, 0.5), bench::percentile(sameInShow, 0.5));
     if (!firstSeen.empty())
         printf("%-14s first pixels (XDamage): first open p50 %7.2f p99 %7.2f ms | open again "
                "p50 %6.2f p99 %6.2f ms\n",
