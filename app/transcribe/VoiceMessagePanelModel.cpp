@@ -1,6 +1,7 @@
 #include "app/transcribe/VoiceMessagePanelModel.h"
 
 #include "app/transcribe/VoiceMessagePanelTexts.h"
+#include "app/ui/KeyedListModel.h"
 #include "base/TranslateLanguages.h"
 #include "core/meetings/LanguageTags.h"
 #include "platform/Pasteboard.h"
@@ -62,6 +63,7 @@ std::optional<QUuid> idOf(const QString& text)
 
 VoiceMessagePanelModel::VoiceMessagePanelModel(QObject* parent)
     : QObject(parent)
+    , m_cardRows(new KeyedListModel({ QByteArrayLiteral("card") }, this))
 {
 }
 
@@ -70,6 +72,14 @@ void VoiceMessagePanelModel::setState(const VoiceMessagePanelState& state)
     if (state == m_state)
         return;
     m_state = state;
+    // Keyed by place, not by message: a card holds nothing but its message's map, so the card
+    // at a place serves whichever message comes there, and a new batch rewrites the cards it
+    // finds instead of making each anew (~2 ms a card).
+    std::vector<KeyedListModel::Row> rows;
+    rows.reserve(m_state.messages.size());
+    for (int index = 0; index < messageCount(); ++index)
+        rows.push_back({ QString::number(index), { cardOf(index) } });
+    m_cardRows->apply(std::move(rows));
     emit changed();
 }
 
@@ -154,6 +164,11 @@ QVariantList VoiceMessagePanelModel::cards() const
     for (int index = 0; index < messageCount(); ++index)
         cards.append(cardOf(index));
     return cards;
+}
+
+QObject* VoiceMessagePanelModel::cardRows() const
+{
+    return m_cardRows;
 }
 
 bool VoiceMessagePanelModel::allReady() const

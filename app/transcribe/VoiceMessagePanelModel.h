@@ -9,6 +9,8 @@
 
 namespace lumavert {
 
+class KeyedListModel;
+
 // What the voice-message panel's views read, worked out from one state of the batch, and what
 // their controls ask for, as signals the panel controller hands on to the voice-message
 // controller. The views hold no rules of their own: every text and every shown-or-hidden is here.
@@ -17,8 +19,10 @@ class VoiceMessagePanelModel final : public QObject
     Q_OBJECT
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(int messageCount READ messageCount NOTIFY changed)
-    // One map per message card (see cardOf in the source for its keys).
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    // The message cards as rows, one a place in the batch, each with the role "card" (one of
+    // cards()): a card that did not change keeps its delegate untouched, and a changed one updates
+    // its own row alone.
+    Q_PROPERTY(QObject* cardRows READ cardRows CONSTANT)
     Q_PROPERTY(bool allReady READ allReady NOTIFY changed)
     // {state: "idle" | "working" | "done" | "failed", text}
     Q_PROPERTY(QVariantMap summary READ summary NOTIFY changed)
@@ -47,7 +51,9 @@ public:
 
     QString title() const;
     int messageCount() const { return int(m_state.messages.size()); }
+    // One map per message card (see cardOf in the source for its keys).
     QVariantList cards() const;
+    QObject* cardRows() const;
     bool allReady() const;
     QVariantMap summary() const;
     bool translateAllShown() const;
@@ -118,6 +124,7 @@ private:
     void copy(const QString& text);
 
     VoiceMessagePanelState m_state;
+    KeyedListModel* m_cardRows = nullptr;
 };
 
 } // namespace lumavert

@@ -298,12 +298,11 @@ Item {
                 }
 
                 Repeater {
-                    model: view.panel ? view.panel.cards : []
+                    model: view.panel ? view.panel.cardRows : null
                     delegate: MessageCard {
-                        required property var modelData
+                        required card
                         width: listContent.width
                         panel: view.panel
-                        card: modelData
                     }
                 }
 

@@ -9,11 +9,17 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
 
 namespace lumavert {
 namespace {
@@ -329,6 +335,105 @@ TEST_F(VoiceMessagePanelViewTest, OneMessageAgainstThreeMessages)
     EXPECT_FALSE(shown(h, "translateAllButton"));
     EXPECT_TRUE(shown(h, "translateButton"));
     expectNoWarnings("counts");
+}
+
+// A card's delegate is made once for its place in the panel: a new state rewrites only the cards
+// it changed, leaves the others untouched, and makes or drops only the places that came or went;
+// a new batch rewrites the cards there are.
+TEST_F(VoiceMessagePanelViewTest, ANewStateTouchesOnlyTheCardsItChanged)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(VoiceMessagePanelState&)> change;
+        // Of the two first shown: the cards rewritten, and the cards gone.
+        std::set<int> rewritten;
+        std::set<int> gone;
+        int count;
+    };
+    const Meeting third = readyMessage(QStringLiteral("c.ogg"), QStringLiteral("en-US"),
+        { { "Speaker 1", QStringLiteral("See you."), 0.0 } });
+    const std::vector<Case> cases {
+        { "the same notes again", [](VoiceMessagePanelState&) {}, {}, {}, 2 },
+        { "the summary and the reply only",
+            [](VoiceMessagePanelState& state) {
+                state.summary = { PanelWork::Case::working, {} };
+                state.replyInstruction = QStringLiteral("Say yes");
+            },
+            {}, {}, 2 },
+        { "the second one playing",
+            [](VoiceMessagePanelState& state) { state.playing = state.messages[1].meeting.id; },
+            { 1 }, {}, 2 },
+        { "the first one's translation retried",
+            [](VoiceMessagePanelState& state) {
+                state.translations[state.messages[0].meeting.id] = { PanelWork::Case::working, {} };
+            },
+            { 0 }, {}, 2 },
+        { "a third note added",
+            [&third](VoiceMessagePanelState& state) { state.messages.push_back(entry(third)); }, {},
+            {}, 3 },
+        // The second takes the first's place, no longer numbered.
+        { "the first note gone",
+            [](VoiceMessagePanelState& state) { state.messages.erase(state.messages.begin()); },
+            { 0 }, { 1 }, 1 },
+        { "a new batch of two",
+            [&third](VoiceMessagePanelState& state) {
+                Meeting other = third;
+                other.id = QUuid::createUuid();
+                state = {};
+                state.messages = { entry(third), entry(other) };
+            },
+            { 0, 1 }, {}, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VoiceMessagePanelState before = batchOfTwo();
+        model.setState(before);
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+        const std::vector<QQuickItem*> shownBefore = visible(h, "messageCard");
+        ASSERT_EQ(shownBefore.size(), 2u);
+        std::vector<QPointer<QQuickItem>> delegates;
+        std::vector<std::unique_ptr<QSignalSpy>> rewrites;
+        for (int index = 0; index < 2; ++index) {
+            QQuickItem* card = shownBefore[size_t(index)];
+            ASSERT_EQ(card->property("card").toMap().value("id").toUuid(),
+                before.messages[size_t(index)].meeting.id);
+            delegates.emplace_back(card);
+            rewrites.push_back(std::make_unique<QSignalSpy>(card, SIGNAL(cardChanged())));
+        }
+
+        VoiceMessagePanelState after = before;
+        c.change(after);
+        model.setState(after);
+
+        const std::vector<QQuickItem*> shownAfter = visible(h, "messageCard");
+        EXPECT_EQ(int(shownAfter.size()), c.count);
+        for (int index = 0; index < 2; ++index) {
+            SCOPED_TRACE(index);
+            if (c.gone.contains(index)) {
+                EXPECT_EQ(std::count(shownAfter.begin(), shownAfter.end(),
+                              delegates[size_t(index)].data()),
+                    0);
+                continue;
+            }
+            ASSERT_FALSE(delegates[size_t(index)].isNull()) << "the card was made anew";
+            EXPECT_EQ(
+                std::count(shownAfter.begin(), shownAfter.end(), delegates[size_t(index)].data()),
+                1);
+            EXPECT_EQ(rewrites[size_t(index)]->count(), c.rewritten.contains(index) ? 1 : 0);
+        }
+        // What each card shows is still its own message's.
+        for (QQuickItem* card : shownAfter) {
+            const QUuid id = card->property("card").toMap().value("id").toUuid();
+            const auto message = std::find_if(after.messages.begin(), after.messages.end(),
+                [&](const PanelMessage& m) { return m.meeting.id == id; });
+            ASSERT_NE(message, after.messages.end());
+            EXPECT_EQ(card->property("card").toMap(),
+                model.cards().at(int(message - after.messages.begin())).toMap());
+        }
+        expectNoWarnings(c.name);
+    }
 }
 
 TEST_F(VoiceMessagePanelViewTest, ComposerStatesEnableOnlyWhatCanBeUsed)
