@@ -468,6 +468,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_shortcutOptions.launched();
     if (!m_pendingFiles.isEmpty())
         handOnLaunchFiles(std::exchange(m_pendingFiles, {}));
+    if (m_ask)
+        m_ask->preparePanelLater(m_clock);
     m_heapAtRest.watchWindows();
     // The spelling dictionaries stay loaded only while a draft editor shows; a page or the
     // corrections that ask later load theirs again.
@@ -488,7 +490,7 @@ QCoro::Task<> AppDelegate::preparePanelsLater()
     using namespace std::chrono_literals;
     const QPointer<AppDelegate> self(this);
     // Past the first seconds after a launch, which should cost next to nothing; one panel a
-    // turn, so that none holds a key press long.
+    // turn, so that neither holds a key press long.
     co_await m_clock.sleep(6s);
     if (!self)
         co_return;
@@ -499,11 +501,6 @@ QCoro::Task<> AppDelegate::preparePanelsLater()
         co_return;
     if (VoiceMessageWiring* voice = voiceMessages())
         voice->panel().prepare();
-    co_await m_clock.sleep(250ms);
-    if (!self)
-        co_return;
-    if (m_ask)
-        m_ask->preparePanel();
     qCInfo(Log::session, "start-up: the floating panels are made");
     // The launch's passing work is done; what it freed goes back.
     m_heapAtRest.releaseSoon();

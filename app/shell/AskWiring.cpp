@@ -95,15 +95,12 @@ void AskWiring::wirePanel()
     }
 }
 
-void AskWiring::preparePanel()
+QCoro::Task<> AskWiring::preparePanelLater(Clock& clock)
 {
-    if (m_panelWindows)
-        m_panelWindows->prepare();
-}
-
-bool AskWiring::isPanelPrepared() const
-{
-    return m_panelWindows && m_panelWindows->isPrepared();
+    QPointer<AskWiring> self(this);
+    co_await clock.sleep(preparePanelDelay);
+    if (self && self->m_panelWindows)
+        self->m_panelWindows->prepare();
 }
 
 void AskWiring::wireDictation(DictationController& dictation)
