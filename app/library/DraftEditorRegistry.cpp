@@ -132,13 +132,6 @@ void DraftEditorRegistry::attachSpelling(QQuickItem* editor, bool justShown)
         new DraftSpelling(text, m_spelling, *m_language);
 }
 
-bool DraftEditorRegistry::hasShownEditor() const
-{
-    return std::any_of(m_all.begin(), m_all.end(), [](const QPointer<QQuickItem>& item) {
-        return item && item->window() && item->window()->isVisible() && item->isVisible();
-    });
-}
-
 QQuickItem* DraftEditorRegistry::activeItem() const
 {
     for (const QPointer<QQuickItem>& item : m_all) {

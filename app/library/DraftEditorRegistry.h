@@ -65,8 +65,6 @@ public:
     std::optional<QString> currentSelectedText() const;
     // Whether an editor takes typing now.
     bool hasActiveEditor() const { return activeItem() != nullptr; }
-    // Whether an editor is in a window on screen.
-    bool hasShownEditor() const;
     int editorCount() const;
     // The copy button's text onto the clipboard.
     Q_INVOKABLE void copyText(const QString& text) const;

@@ -9,7 +9,6 @@
 #include "app/dictation/LandingMemory.h"
 #include "app/dictation/LastPaste.h"
 #include "app/dictation/VoiceEntries.h"
-#include "app/library/DraftEditorRegistry.h"
 #include "app/library/DraftsModel.h"
 #include "app/library/QuickDraftController.h"
 #include "app/meetings/MeetingController.h"
@@ -50,7 +49,6 @@
 #include "core/foundation/SettingsMigrations.h"
 #include "core/foundation/SnippetStore.h"
 #include "platform/LoginItem.h"
-#include "platform/SpellChecker.h"
 #include "platform/SystemSettingsPanes.h"
 #include "platform/UserDefaults.h"
 
@@ -471,14 +469,6 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_ask)
         m_ask->preparePanelLater(m_clock);
     m_heapAtRest.watchWindows();
-    // The spelling dictionaries stay loaded only while a draft editor shows; a page or the
-    // corrections that ask later load theirs again.
-    connect(&m_heapAtRest, &HeapAtRest::releasing, this, [this] {
-        const DraftEditorRegistry* editors = m_library ? m_library->draftEditors() : nullptr;
-        if (const auto spelling = SpellChecker::current();
-            spelling && !(editors && editors->hasShownEditor()))
-            spelling->releaseDictionaries();
-    });
     preparePanelsLater();
 
     qCInfo(

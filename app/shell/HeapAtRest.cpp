@@ -25,7 +25,6 @@ HeapAtRest::HeapAtRest(int settleMs)
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMs);
     connect(&m_settle, &QTimer::timeout, this, [this] {
-        emit releasing();
         releaseFreePages();
         emit released();
     });

@@ -21,8 +21,6 @@ public:
     void releaseSoon();
 
 signals:
-    // Just before the free pages go back: what can be loaded again is let go now.
-    void releasing();
     // The free pages were just given back.
     void released();
 

@@ -46,24 +46,11 @@ EnchantSpellChecker::~EnchantSpellChecker()
 {
     if (!m_broker)
         return;
-    freeDictionaries();
-    m_api->enchant_broker_free(m_broker);
-}
-
-void EnchantSpellChecker::freeDictionaries()
-{
     for (auto* dict : std::as_const(m_dictionaries)) {
         if (dict)
             m_api->enchant_broker_free_dict(m_broker, dict);
     }
-    m_dictionaries.clear();
-}
-
-void EnchantSpellChecker::releaseDictionaries()
-{
-    std::lock_guard lock(m_mutex);
-    if (m_broker)
-        freeDictionaries();
+    m_api->enchant_broker_free(m_broker);
 }
 
 bool EnchantSpellChecker::ready()

@@ -26,13 +26,11 @@ public:
 
     QStringList availableLanguages() override;
     bool isCorrect(const QString& word, const QString& language) override;
-    void releaseDictionaries() override;
 
     struct Api;
 
 private:
     bool ready();
-    void freeDictionaries();
     str_enchant_dict* dictionary(const QString& language);
 
     std::mutex m_mutex;

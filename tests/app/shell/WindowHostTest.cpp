@@ -48,20 +48,6 @@ TEST(HeapAtRest, ReleasesOnceAfterItsWindowsHideAndNotForTheirInsides)
     EXPECT_EQ(released, 1) << "two windows hid in one turn";
 }
 
-// What can be loaded again is let go before the free pages go back, or its pages stay.
-TEST(HeapAtRest, TellsItsReleaseBeforeTheFreePagesGoBack)
-{
-    QStringList told;
-    HeapAtRest heap(0);
-    QObject::connect(&heap, &HeapAtRest::releasing, [&] { told << QStringLiteral("releasing"); });
-    QObject::connect(&heap, &HeapAtRest::released, [&] { told << QStringLiteral("released"); });
-    heap.releaseSoon();
-    heap.releaseSoon();
-    EXPECT_TRUE(test::spinUntil([&] { return told.size() >= 2; }));
-    test::spinUntil([] { return false; }, 50);
-    EXPECT_EQ(told, (QStringList { QStringLiteral("releasing"), QStringLiteral("released") }));
-}
-
 TEST(MainWindowController, ContentSizeFollowsTheScreenWithinItsCaps)
 {
     const std::pair<std::optional<QSizeF>, QSizeF> cases[] = {

@@ -100,23 +100,5 @@ TEST(LazyBackends, AMissingLibraryReadsAsNothingInstalled)
     EXPECT_TRUE(languages.hypotheses(QStringLiteral("A sentence in English."), 3).empty());
 }
 
-// Letting the dictionaries go frees what the checks held; the next check loads its own again.
-TEST(LazyBackends, SpellingAnswersAlikeAfterItsDictionariesAreLetGo)
-{
-    EnchantSpellChecker spelling;
-    spelling.releaseDictionaries(); // nothing loaded yet
-    if (!spelling.availableLanguages().contains(QStringLiteral("en_US")))
-        GTEST_SKIP() << "no en_US dictionary installed";
-    const std::pair<const char*, bool> words[]
-        = { { "hello", true }, { "wrold", false }, { "dictionary", true }, { "qzxv", false } };
-    for (int round = 0; round < 3; ++round) {
-        for (const auto& [word, correct] : words)
-            EXPECT_EQ(
-                spelling.isCorrect(QString::fromLatin1(word), QStringLiteral("en_US")), correct)
-                << word << " in round " << round;
-        spelling.releaseDictionaries();
-    }
-}
-
 } // namespace
 } // namespace lumavert
