@@ -481,6 +481,8 @@ TEST_F(TranscribePageModelTest, TheOpenerIsAskedOnlyOnceThePageShows)
     model.pageShown();
     EXPECT_EQ(opener.asked, 1);
     EXPECT_TRUE(model.offerDefault());
+    // The showing's read ends before the page goes.
+    EXPECT_TRUE(test::readToTheEnd(model));
 }
 
 TEST_F(TranscribePageModelTest, NavigatorOpensAnItemOrTheListWhereverThePageIs)
