@@ -125,11 +125,6 @@ void MeetingNotesPanel::setTabModels(QObject* transcript, QObject* summary)
     m_summary = summary;
 }
 
-void MeetingNotesPanel::setTabModelMaker(std::function<void(MeetingNotesPanel&)> make)
-{
-    m_makeTabModels = std::move(make);
-}
-
 void MeetingNotesPanel::setAskSection(QObject* section)
 {
     m_ask = section;
@@ -156,8 +151,8 @@ void MeetingNotesPanel::show()
 
 bool MeetingNotesPanel::build()
 {
-    if (const auto make = std::exchange(m_makeTabModels, {}))
-        make(*this);
+    if (!std::exchange(m_tabModelsAsked, true))
+        emit tabModelsWanted();
     auto window = std::make_unique<PillWindow>(nullptr, PillWindow::Input::onClick);
     window->setTitle(QStringLiteral("Notepad"));
     window->setMinimumSize(smallestSize);

@@ -65,8 +65,6 @@ public:
     // The models of the tabs drawn elsewhere (transcript, summary), handed to the view when it
     // is built; none leaves a plain note in their place.
     void setTabModels(QObject* transcript, QObject* summary);
-    // Or the models made on the first build: until a meeting shows, nothing follows its source.
-    void setTabModelMaker(std::function<void(MeetingNotesPanel&)> make);
     // The footer's ask row and answer card (a MeetingAskSection), likewise.
     void setAskSection(QObject* section);
     // Where Escape gives the keyboard back: the application in front before the notepad.
@@ -86,6 +84,11 @@ public:
     QQuickItem* view() const { return m_view; }
     bool isVisible() const;
 
+signals:
+    // Once, as the view is first built: the tabs' models (transcript, summary) are made then and
+    // handed over with setTabModels; until a meeting shows, nothing follows its source.
+    void tabModelsWanted();
+
 private:
     bool build();
     void giveBackFocus();
@@ -102,7 +105,7 @@ private:
     QPointer<QQuickItem> m_view;
     QPointer<QObject> m_transcript;
     QPointer<QObject> m_summary;
-    std::function<void(MeetingNotesPanel&)> m_makeTabModels;
+    bool m_tabModelsAsked = false;
     QPointer<QObject> m_ask;
     std::shared_ptr<Workspace> m_workspace;
     QMetaObject::Connection m_frontmostFollow;

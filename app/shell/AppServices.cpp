@@ -309,14 +309,15 @@ void AppServices::makeNotepad(Clock& clock)
     m_notesPanel = std::make_unique<MeetingNotesPanel>(
         *m_notepad, WindowMover::current(), std::make_shared<ControllerCallApp>(m_meetings));
     // The tabs read every change of a recording: made only once a notepad shows one.
-    m_notesPanel->setTabModelMaker([this, &clock](MeetingNotesPanel& panel) {
+    MeetingNotesPanel* panel = m_notesPanel.get();
+    QObject::connect(panel, &MeetingNotesPanel::tabModelsWanted, panel, [this, &clock, panel] {
         m_notepadTranscript = std::make_unique<NotepadTranscriptModel>(
             *m_notepadSource, clock, UserDefaults::standard());
         m_notepadSummary = std::make_unique<NotepadSummaryModel>(*m_notepadSource, clock);
         // The translate banner waits for the tip to be put away.
         QObject::connect(m_notepad.get(), &MeetingNotepad::tipDismissed, m_notepadTranscript.get(),
             &NotepadTranscriptModel::refresh);
-        panel.setTabModels(m_notepadTranscript.get(), m_notepadSummary.get());
+        panel->setTabModels(m_notepadTranscript.get(), m_notepadSummary.get());
     });
     m_notesPanel->followFrontmost(Workspace::current());
     m_card->setActions(MeetingCardActions::over(*m_meetings, m_notesPanel.get()));
