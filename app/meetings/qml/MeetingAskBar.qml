@@ -188,17 +188,15 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 height: 20
 
-                Text {
+                TurningHint {
                     objectName: "askPlaceholder"
                     anchors.fill: parent
                     visible: bar.input === ""
-                    text: bar.hintList.length === 0 ? ""
-                        : closedField.activeFocus ? bar.hintList[0] : bar.hintList[bar.model.hint % bar.hintList.length]
-                    textFormat: Text.PlainText
+                    hints: bar.hintList
+                    index: bar.model ? bar.model.hint : 0
+                    first: closedField.activeFocus
                     font: Typography.sized(14, Font.Normal)
                     color: Tokens.floatingInk(0.55)
-                    elide: Text.ElideRight
-                    verticalAlignment: Text.AlignVCenter
                 }
                 TextInput {
                     id: closedField

@@ -59,17 +59,15 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         height: 20
 
-        Text {
+        TurningHint {
             objectName: "askPlaceholder"
             anchors.fill: parent
             visible: field.text === ""
-            text: pill.hints.length === 0 ? ""
-                : field.activeFocus ? pill.hints[0] : pill.hints[pill.hint % pill.hints.length]
-            textFormat: Text.PlainText
+            hints: pill.hints
+            index: pill.hint
+            first: field.activeFocus
             font: Typography.sized(14, Font.Normal)
             color: Tokens.ink3
-            elide: Text.ElideRight
-            verticalAlignment: Text.AlignVCenter
         }
         TextInput {
             id: field

@@ -819,6 +819,42 @@ TEST_F(MeetingsPageViewTest, TheTodayCardsClockRunsOnlyWhileItsWindowIsOnScreen)
     expectNoWarnings();
 }
 
+// A turn lets the old hint fade down and out as the new one comes up into place; the focus,
+// which brings the first hint back, is no turn.
+TEST_F(MeetingsPageViewTest, AHintTurnFadesTheOldHintOutAsTheNewOneComesIn)
+{
+    auto h = harness();
+    QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Meetings\n"
+                              "MeetingsAskPill { width: 600; hints: [\"A…\", \"B\", \"C\"] }\n");
+    ASSERT_TRUE(root);
+    h.window().requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.window().isActive(); }, 2000));
+    QQuickItem* placeholder = h.find(QStringLiteral("askPlaceholder"));
+    QQuickItem* field = h.find(QStringLiteral("askField"));
+    ASSERT_TRUE(placeholder && field);
+    auto* shownText = placeholder->findChild<QQuickItem*>(QStringLiteral("hintShown"));
+    auto* leaving = placeholder->findChild<QQuickItem*>(QStringLiteral("hintLeaving"));
+    ASSERT_TRUE(shownText && leaving);
+    EXPECT_FALSE(leaving->isVisible());
+
+    ASSERT_TRUE(GlanceClock::stepBeat(4000));
+    EXPECT_TRUE(placeholder->property("turning").toBool());
+    EXPECT_EQ(shownText->property("text").toString(), QStringLiteral("B"));
+    EXPECT_LT(shownText->opacity(), 0.5);
+    EXPECT_GT(shownText->y(), 2.0);
+    EXPECT_TRUE(leaving->isVisible());
+    EXPECT_EQ(leaving->property("text").toString(), QStringLiteral("A…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !placeholder->property("turning").toBool(); }, 3000));
+    EXPECT_FALSE(leaving->isVisible());
+    EXPECT_EQ(shownText->opacity(), 1.0);
+    EXPECT_EQ(shownText->y(), 0.0);
+
+    field->forceActiveFocus();
+    EXPECT_EQ(shownText->property("text").toString(), QStringLiteral("A…"));
+    EXPECT_FALSE(placeholder->property("turning").toBool());
+    expectNoWarnings();
+}
+
 // The hint turns on a clock that wakes only for its step (not the animation clock's), every
 // hint in order, and stands still while the field is used.
 TEST_F(MeetingsPageViewTest, TheAskPillsHintTurnsOnItsOwnClockInOrderAndRestsWhileTheFieldIsUsed)
