@@ -71,43 +71,56 @@ Item {
             }
         }
 
-        Row {
-            objectName: "progressRow"
-            visible: messageCard.body === "progress"
-            spacing: 8
-            BusySpinner {
-                anchors.verticalCenter: parent.verticalCenter
-                implicitWidth: 16
-                implicitHeight: 16
-                running: parent.visible
+        // What a card shows only in some states is made when first shown: every card of a
+        // batch is made at its first opening, most with a transcript alone.
+        Loader {
+            active: messageCard.body === "progress"
+            visible: active
+            sourceComponent: Row {
+                objectName: "progressRow"
+                spacing: 8
+                BusySpinner {
+                    anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: 16
+                    implicitHeight: 16
+                    running: parent.visible
+                }
+                Text {
+                    objectName: "progressText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: messageCard.card.progressText || ""
+                    textFormat: Text.PlainText
+                    font: Typography.sized(14, Font.Normal)
+                    color: Tokens.floatingInk(0.76)
+                }
             }
-            Text {
-                objectName: "progressText"
-                anchors.verticalCenter: parent.verticalCenter
-                text: messageCard.card.progressText || ""
+        }
+
+        Loader {
+            active: messageCard.body === "noSpeech"
+            visible: active
+            width: parent.width
+            sourceComponent: Text {
+                objectName: "noSpeech"
+                width: parent.width
+                text: "No speech was heard in this file."
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 font: Typography.sized(14, Font.Normal)
                 color: Tokens.floatingInk(0.76)
             }
         }
 
-        Text {
-            objectName: "noSpeech"
-            visible: messageCard.body === "noSpeech"
+        Loader {
+            active: messageCard.body === "failed"
+            visible: active
             width: parent.width
-            text: "No speech was heard in this file."
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: Typography.sized(14, Font.Normal)
-            color: Tokens.floatingInk(0.76)
-        }
-
-        ErrorLine {
-            objectName: "transcriptionError"
-            visible: messageCard.body === "failed"
-            width: parent.width
-            message: messageCard.card.failure || ""
-            onRetry: messageCard.panel.retryTranscription(messageCard.card.id)
+            sourceComponent: ErrorLine {
+                objectName: "transcriptionError"
+                width: parent.width
+                message: messageCard.card.failure || ""
+                onRetry: messageCard.panel.retryTranscription(messageCard.card.id)
+            }
         }
 
         Column {
@@ -126,71 +139,78 @@ Item {
             }
         }
 
-        Column {
-            objectName: "translationBlock"
-            visible: messageCard.card.translationShown === true
+        Loader {
+            active: messageCard.card.translationShown === true
+            visible: active
             width: parent.width
-            spacing: 4
-            Item {
+            sourceComponent: Column {
+                objectName: "translationBlock"
                 width: parent.width
-                height: 5
-                Rectangle {
-                    anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Item {
                     width: parent.width
-                    height: 1
-                    color: Tokens.hairline
+                    height: 5
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 1
+                        color: Tokens.hairline
+                    }
                 }
-            }
-            readonly property string work: messageCard.card.translationState || "idle"
-            Text {
-                objectName: "translationLabel"
-                visible: parent.work === "done"
-                text: messageCard.card.translationLabel || ""
-                textFormat: Text.PlainText
-                font: Typography.sized(12, Font.DemiBold)
-                color: Tokens.floatingInk(0.58)
-            }
-            Paragraph {
-                objectName: "translationText"
-                visible: parent.work === "done"
-                width: parent.width
-                text: visible ? messageCard.card.translationText : ""
-                emphasis: true
-            }
-            ErrorLine {
-                objectName: "translationError"
-                visible: parent.work === "failed"
-                width: parent.width
-                message: visible ? messageCard.card.translationText : ""
-                onRetry: messageCard.panel.translate(messageCard.card.id, "")
-            }
-            Row {
-                objectName: "translationProgress"
-                visible: parent.work === "working"
-                spacing: 8
-                BusySpinner {
-                    anchors.verticalCenter: parent.verticalCenter
-                    implicitWidth: 14
-                    implicitHeight: 14
-                    running: parent.visible
-                }
+                readonly property string work: messageCard.card.translationState || "idle"
                 Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: messageCard.card.translationProgress || ""
+                    objectName: "translationLabel"
+                    visible: parent.work === "done"
+                    text: messageCard.card.translationLabel || ""
                     textFormat: Text.PlainText
-                    font: Typography.sized(12, Font.Normal)
-                    color: Tokens.floatingInk(0.76)
+                    font: Typography.sized(12, Font.DemiBold)
+                    color: Tokens.floatingInk(0.58)
+                }
+                Paragraph {
+                    objectName: "translationText"
+                    visible: parent.work === "done"
+                    width: parent.width
+                    text: visible ? messageCard.card.translationText : ""
+                    emphasis: true
+                }
+                ErrorLine {
+                    objectName: "translationError"
+                    visible: parent.work === "failed"
+                    width: parent.width
+                    message: visible ? messageCard.card.translationText : ""
+                    onRetry: messageCard.panel.translate(messageCard.card.id, "")
+                }
+                Row {
+                    objectName: "translationProgress"
+                    visible: parent.work === "working"
+                    spacing: 8
+                    BusySpinner {
+                        anchors.verticalCenter: parent.verticalCenter
+                        implicitWidth: 14
+                        implicitHeight: 14
+                        running: parent.visible
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: messageCard.card.translationProgress || ""
+                        textFormat: Text.PlainText
+                        font: Typography.sized(12, Font.Normal)
+                        color: Tokens.floatingInk(0.76)
+                    }
                 }
             }
         }
 
-        PlainButton {
-            objectName: "translateButton"
-            visible: messageCard.card.translateButton === true
-            symbol: "character.bubble"
-            symbolColor: Tokens.primary
-            title: messageCard.card.translateButtonTitle || ""
-            onClicked: messageCard.panel.translate(messageCard.card.id, "")
+        Loader {
+            active: messageCard.card.translateButton === true
+            visible: active
+            sourceComponent: PlainButton {
+                objectName: "translateButton"
+                symbol: "character.bubble"
+                symbolColor: Tokens.primary
+                title: messageCard.card.translateButtonTitle || ""
+                onClicked: messageCard.panel.translate(messageCard.card.id, "")
+            }
         }
     }
 }
