@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 
 namespace lumavert {
 namespace {
@@ -432,6 +433,98 @@ TEST_F(VoiceMessagePanelViewTest, ANewStateTouchesOnlyTheCardsItChanged)
             EXPECT_EQ(card->property("card").toMap(),
                 model.cards().at(int(message - after.messages.begin())).toMap());
         }
+        expectNoWarnings(c.name);
+    }
+}
+
+// Every card of a batch is made at its first opening: the parts a card shows in some states only
+// are made while shown, and go once hidden.
+TEST_F(VoiceMessagePanelViewTest, ACardMakesOnlyThePartsItShows)
+{
+    const char* const parts[] = { "progressRow", "noSpeech", "transcriptionError",
+        "translationBlock", "translateButton" };
+    struct Case
+    {
+        const char* name;
+        std::function<void(VoiceMessagePanelState&)> change;
+        std::set<std::string> shownParts;
+    };
+    const auto note = [](const QString& language) {
+        return readyMessage(QStringLiteral("note.ogg"), language,
+            { { "Speaker 1", QStringLiteral("See you at eight."), 0.0 } });
+    };
+    const auto first
+        = [](VoiceMessagePanelState& state) -> Meeting& { return state.messages[0].meeting; };
+    const std::vector<Case> cases {
+        { "a transcript alone", [](VoiceMessagePanelState&) {}, {} },
+        { "transcribing",
+            [&](VoiceMessagePanelState& state) {
+                first(state).status = Meeting::Status::processing();
+            },
+            { "progressRow" } },
+        { "failed",
+            [&](VoiceMessagePanelState& state) {
+                first(state).status = Meeting::Status::failed(QStringLiteral("No decoder."));
+            },
+            { "transcriptionError" } },
+        { "no speech", [&](VoiceMessagePanelState& state) { first(state).transcript.clear(); },
+            { "noSpeech" } },
+        { "in another language",
+            [&](VoiceMessagePanelState& state) {
+                state.messages[0] = entry(note(QStringLiteral("fr-FR")));
+            },
+            { "translateButton" } },
+        { "translated",
+            [&](VoiceMessagePanelState& state) {
+                state.messages[0] = entry(note(QStringLiteral("fr-FR")));
+                state.translationTarget = QStringLiteral("en-US");
+                state.showingTranslation = true;
+                state.translations[first(state).id]
+                    = { PanelWork::Case::done, QStringLiteral("See you at eight.") };
+            },
+            { "translationBlock" } },
+    };
+    // Shown or not: the whole visual tree.
+    const auto made = [&parts](QmlHarness& h) {
+        std::set<QString> names;
+        std::vector<QQuickItem*> pending { h.root() };
+        while (!pending.empty()) {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            names.insert(item->objectName());
+            for (QQuickItem* child : item->childItems())
+                pending.push_back(child);
+        }
+        std::set<std::string> found;
+        for (const char* part : parts) {
+            if (names.contains(QString::fromLatin1(part)))
+                found.insert(part);
+        }
+        return found;
+    };
+    const auto shownOf = [&parts](QmlHarness& h) {
+        std::set<std::string> found;
+        for (const char* part : parts) {
+            if (shown(h, part))
+                found.insert(part);
+        }
+        return found;
+    };
+    VoiceMessagePanelState plain;
+    plain.messages = { entry(note(QStringLiteral("en-US"))) };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoiceMessagePanelState state = plain;
+        c.change(state);
+        model.setState(state);
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+        ASSERT_EQ(visible(h, "messageCard").size(), 1u);
+        EXPECT_EQ(shownOf(h), c.shownParts);
+        EXPECT_EQ(made(h), c.shownParts);
+        // The same card back to a transcript alone.
+        model.setState(plain);
+        EXPECT_EQ(made(h), std::set<std::string> {});
         expectNoWarnings(c.name);
     }
 }
