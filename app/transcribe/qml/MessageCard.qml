@@ -11,6 +11,7 @@ Item {
     property QtObject panel
     property var card: ({})
     readonly property string body: card.body || ""
+    readonly property var paragraphs: card.paragraphs || []
 
     objectName: "messageCard"
     implicitHeight: column.implicitHeight + 24
@@ -128,12 +129,14 @@ Item {
             visible: messageCard.body === "transcript"
             width: parent.width
             spacing: 4
+            // By count, not by the list: a card rewritten (a new batch's note in its place, a
+            // note playing) keeps its paragraphs and only their texts change.
             Repeater {
-                model: messageCard.body === "transcript" ? messageCard.card.paragraphs : []
+                model: messageCard.body === "transcript" ? messageCard.paragraphs.length : 0
                 delegate: Paragraph {
-                    required property string modelData
+                    required property int index
                     width: parent.width
-                    text: modelData
+                    text: messageCard.paragraphs[index] ?? ""
                     emphasis: messageCard.card.transcriptEmphasis
                 }
             }

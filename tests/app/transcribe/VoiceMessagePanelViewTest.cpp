@@ -529,6 +529,63 @@ TEST_F(VoiceMessagePanelViewTest, ACardMakesOnlyThePartsItShows)
     }
 }
 
+// A card rewritten keeps its transcript's paragraphs, with the texts of the note now in its place.
+TEST_F(VoiceMessagePanelViewTest, ARewrittenCardKeepsItsParagraphs)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(VoiceMessagePanelState&)> change;
+    };
+    const auto note = [](const QString& source, std::vector<Meeting::Segment> transcript) {
+        return entry(readyMessage(source, QStringLiteral("en-US"), std::move(transcript)));
+    };
+    const std::vector<Case> cases {
+        { "the second one playing",
+            [](VoiceMessagePanelState& state) { state.playing = state.messages[1].meeting.id; } },
+        { "a new batch of the same shape",
+            [&note](VoiceMessagePanelState& state) {
+                state = {};
+                state.messages = { note(
+                                       QStringLiteral("a.ogg"), { { "Speaker 1", "See you.", 0 } }),
+                    note(QStringLiteral("b.ogg"),
+                        { { "Ana", "Bring the cake.", 0 }, { "Sam", "And the candles.", 2 } }) };
+            } },
+    };
+    const auto texts = [](const std::vector<QQuickItem*>& items) {
+        QStringList found;
+        for (QQuickItem* item : items)
+            found.append(item->property("text").toString());
+        return found;
+    };
+    const auto expected = [this] {
+        QStringList found;
+        for (const QVariant& card : model.cards())
+            found.append(card.toMap().value("paragraphs").toStringList());
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setState(batchOfTwo());
+        auto h = harness();
+        ASSERT_TRUE(load(h));
+        const std::vector<QQuickItem*> before = visible(h, "paragraph");
+        ASSERT_EQ(texts(before), expected());
+        std::vector<QPointer<QQuickItem>> kept(before.begin(), before.end());
+
+        VoiceMessagePanelState after = batchOfTwo();
+        c.change(after);
+        model.setState(after);
+
+        const std::vector<QQuickItem*> now = visible(h, "paragraph");
+        EXPECT_EQ(texts(now), expected());
+        ASSERT_EQ(now.size(), kept.size());
+        for (size_t index = 0; index < kept.size(); ++index)
+            EXPECT_EQ(now[index], kept[index].data()) << "paragraph " << index << " made anew";
+        expectNoWarnings(c.name);
+    }
+}
+
 TEST_F(VoiceMessagePanelViewTest, ComposerStatesEnableOnlyWhatCanBeUsed)
 {
     struct Case
