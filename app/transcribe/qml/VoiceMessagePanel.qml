@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as C
-import Qt.labs.platform as Platform
 import Lumavert.Ui
 
 // The floating voice-message card: a header with the batch's menu and close, the scrolling list
@@ -23,6 +22,15 @@ Item {
     objectName: "voiceMessagePanel"
     width: 540 + 2 * margin
     height: cardHeight + 2 * margin
+
+    // The "More" menu, made at its first opening: the native menus' module and an item for every
+    // language wait for someone to ask.
+    property QtObject moreMenu: null
+    function openMoreMenu() {
+        if (!moreMenu)
+            moreMenu = Qt.createComponent("VoiceMessageMoreMenu.qml").createObject(view, { view: view })
+        moreMenu.open(moreButton)
+    }
 
     function reportHeights() {
         if (panel)
@@ -109,10 +117,10 @@ Item {
                 height: 24
                 Accessible.role: Accessible.ButtonMenu
                 Accessible.name: "More"
-                Accessible.onPressAction: moreMenu.open(moreButton)
+                Accessible.onPressAction: view.openMoreMenu()
                 activeFocusOnTab: true
-                Keys.onSpacePressed: moreMenu.open(moreButton)
-                Keys.onReturnPressed: moreMenu.open(moreButton)
+                Keys.onSpacePressed: view.openMoreMenu()
+                Keys.onReturnPressed: view.openMoreMenu()
                 FocusMark {}
                 Icon {
                     anchors.centerIn: parent
@@ -120,7 +128,7 @@ Item {
                     size: 14
                     color: Tokens.floatingInk(0.76)
                 }
-                TapHandler { onTapped: moreMenu.open(moreButton) }
+                TapHandler { onTapped: view.openMoreMenu() }
             }
             Item {
                 id: closeButton
@@ -148,65 +156,6 @@ Item {
                     text: "Close (Esc)"
                     shown: closeHover.hovered
                 }
-            }
-        }
-
-        // A window of its own: the 40 languages do not fit the card.
-        Platform.Menu {
-            id: moreMenu
-            Platform.Menu {
-                id: translateMenu
-                title: "Translate to"
-                Instantiator {
-                    model: view.panel ? view.panel.languageChoices : []
-                    delegate: Platform.MenuItem {
-                        required property var modelData
-                        text: modelData.name
-                        onTriggered: view.panel.translate("", modelData.tag)
-                    }
-                    onObjectAdded: (index, object) => translateMenu.insertItem(index, object)
-                    onObjectRemoved: (index, object) => translateMenu.removeItem(object)
-                }
-            }
-            Platform.MenuItem {
-                visible: view.panel ? view.panel.translationToggleShown : false
-                text: view.panel ? view.panel.translationToggleTitle : ""
-                onTriggered: view.panel.toggleTranslation()
-            }
-            Platform.MenuItem {
-                text: "Summarize"
-                enabled: view.ready
-                onTriggered: view.panel.summarize()
-            }
-            Platform.MenuSeparator { }
-            Platform.Menu {
-                id: replyMenu
-                title: "Reply in"
-                Platform.MenuItem {
-                    text: "The message's language"
-                    onTriggered: view.panel.setReplyLanguage("")
-                }
-                Instantiator {
-                    model: view.panel ? view.panel.languageChoices : []
-                    delegate: Platform.MenuItem {
-                        required property var modelData
-                        text: modelData.name
-                        onTriggered: view.panel.setReplyLanguage(modelData.tag)
-                    }
-                    onObjectAdded: (index, object) => replyMenu.insertItem(index + 1, object)
-                    onObjectRemoved: (index, object) => replyMenu.removeItem(object)
-                }
-            }
-            Platform.MenuSeparator { }
-            Platform.MenuItem {
-                text: "Copy transcript"
-                enabled: view.ready
-                onTriggered: view.panel.copyTranscript()
-            }
-            Platform.MenuItem {
-                visible: view.panel ? view.panel.messageCount > 0 : false
-                text: "Open in Transcribe"
-                onTriggered: view.panel.openFirst()
             }
         }
 

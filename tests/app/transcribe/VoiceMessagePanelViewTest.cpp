@@ -657,6 +657,33 @@ TEST_F(VoiceMessagePanelViewTest, ComposerStatesEnableOnlyWhatCanBeUsed)
 
 // Paste carries the chat's icon only where the desktop has one: a chat without an icon (a script,
 // an application without a desktop file) gets the symbol, not an empty slot and a loader warning.
+// The panel is made ahead of its first show; its native "More" menu, with an item for every
+// language twice over, waits for its first opening and is kept from then on.
+TEST_F(VoiceMessagePanelViewTest, TheMoreMenuIsMadeAtItsFirstOpening)
+{
+    QmlHarness h = harness();
+    model.setState(batchOfTwo());
+    QQuickItem* root = load(h);
+    ASSERT_NE(root, nullptr);
+    const auto menus = [root] {
+        int count = 0;
+        for (const QObject* object : root->findChildren<QObject*>())
+            count += QByteArray(object->metaObject()->className()).contains("PlatformMenu") ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(menus(), 0);
+    EXPECT_EQ(root->property("moreMenu").value<QObject*>(), nullptr);
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(root, "openMoreMenu"));
+    auto* first = root->property("moreMenu").value<QObject*>();
+    ASSERT_NE(first, nullptr);
+    // The menu, its two language menus, their items and the rest.
+    EXPECT_GT(menus(), 2 * int(model.property("languageChoices").toList().size()));
+    ASSERT_TRUE(QMetaObject::invokeMethod(root, "openMoreMenu"));
+    EXPECT_EQ(root->property("moreMenu").value<QObject*>(), first);
+    QMetaObject::invokeMethod(first, "close");
+}
+
 TEST_F(VoiceMessagePanelViewTest, PasteShowsTheSymbolForAChatWithoutAnIcon)
 {
     struct Case

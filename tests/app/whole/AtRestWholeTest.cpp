@@ -61,10 +61,13 @@ TEST_F(AtRestWholeTest, HoldsTheWordListsMappedAndNoEngineOfAnUnopenedFeature)
         EXPECT_FALSE(maps.contains(engine)) << engine;
     // The threads share one heap besides the main thread's, rather than one each.
     EXPECT_LE(threadHeaps(maps), 1);
-    // The panels made ahead hold an editor, which is checked for spelling only once it shows.
+    // The panels made ahead hold an editor, which is checked for spelling only once it shows,
+    // and a menu, made only once it opens.
     ASSERT_TRUE(app->waitForLog(QStringLiteral("start-up: the floating panels are made"), 30000))
         << app->log().toStdString();
-    EXPECT_FALSE(mapsOf(app->pid()).contains("libenchant"));
+    const QByteArray made = mapsOf(app->pid());
+    for (const char* library : { "libenchant", "libqtlabsplatformplugin" })
+        EXPECT_FALSE(made.contains(library)) << library;
     EXPECT_TRUE(app->quit());
 }
 
