@@ -7,6 +7,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -202,9 +203,12 @@ void PulseRecordBatch::read(
         take(static_cast<const void*>(m_bytes.data()), quint32(m_bytes.size() / frameBytes), date);
         m_bytes.clear();
     };
-    while (const size_t readable = pa_stream_readable_size(stream)) {
-        if (readable == size_t(-1))
-            break;
+    // Asked once: nothing arrives while this runs on the loop's thread, so what is left is
+    // what was there less what was taken (each of libpulse's calls costs a system call).
+    size_t readable = pa_stream_readable_size(stream);
+    if (readable == size_t(-1))
+        readable = 0;
+    while (readable > 0) {
         const void* data = nullptr;
         size_t bytes = 0;
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
@@ -219,6 +223,7 @@ void PulseRecordBatch::read(
         }
         dates.advance(bytes / frameBytes);
         pa_stream_drop(stream);
+        readable -= std::min(readable, bytes);
     }
     handOver();
 }
