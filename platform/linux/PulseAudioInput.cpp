@@ -22,6 +22,7 @@ constexpr quint32 shortStartUpToFrames = 1600;
 PulseAudioInput::PulseAudioInput(std::shared_ptr<PulseConnection> connection)
     : m_connection(std::move(connection))
 {
+    m_connection->captureMade();
 }
 
 PulseAudioInput::~PulseAudioInput()
@@ -29,6 +30,7 @@ PulseAudioInput::~PulseAudioInput()
     close();
     if (m_defaultObserver)
         m_connection->removeObserver(m_defaultObserver);
+    m_connection->captureEnded();
 }
 
 AudioFormat PulseAudioInput::captureFormat()

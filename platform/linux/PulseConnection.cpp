@@ -146,6 +146,17 @@ bool PulseConnection::ensureConnected()
     return connect();
 }
 
+void PulseConnection::captureEnded()
+{
+    if (--m_captures > 0 || !m_paced || !m_loop || m_loop->inThread())
+        return;
+    std::lock_guard connecting(m_connectMutex);
+    Lock lock(*this);
+    // A capture made meanwhile keeps it.
+    if (m_captures == 0)
+        disconnect();
+}
+
 bool PulseConnection::connect()
 {
     pa_proplist* properties = pa_proplist_new();

@@ -8,6 +8,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -110,6 +111,13 @@ public:
     // Connected, and told of the server's streams as they change.
     bool isSubscribed() const;
 
+    // Each capture on the connection counts itself from its making to its end, off the event
+    // thread. A paced connection lets the server go once the last one ends: the context's
+    // memory pool keeps every page its streams filled (MiBs after a meeting) for as long as it
+    // lives. The next capture connects again; the shared one stays, as dictation starts at once.
+    void captureMade() { ++m_captures; }
+    void captureEnded();
+
     pa_context* context() const { return m_context; }
 
     // Holds the event thread's lock, as every use of the context must.
@@ -181,6 +189,7 @@ private:
     pa_context* m_context = nullptr;
     QString m_defaultSource;
     std::mutex m_connectMutex;
+    std::atomic<int> m_captures { 0 };
     ObserverId m_nextObserver = 0;
     std::map<ObserverId, std::function<void(const QString&)>> m_defaultObservers;
     std::map<ObserverId, std::function<void()>> m_listObservers;

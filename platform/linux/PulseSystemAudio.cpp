@@ -18,11 +18,13 @@ int contextError(PulseConnection& connection)
 PulseSystemAudioTap::PulseSystemAudioTap(std::shared_ptr<PulseConnection> connection)
     : m_connection(std::move(connection))
 {
+    m_connection->captureMade();
 }
 
 PulseSystemAudioTap::~PulseSystemAudioTap()
 {
     stop();
+    m_connection->captureEnded();
 }
 
 tl::expected<void, SystemAudioTap::Failure> PulseSystemAudioTap::start(Handler handler)

@@ -367,9 +367,33 @@ TEST_F(PulseSystemAudioTest, WhoeverWaitsOnAPacedConnectionIsAnsweredWithoutWait
         auto tap = audio.makeTap();
         const auto started = tap->start([](const AudioBufferView&) {});
         ASSERT_TRUE(started.has_value()) << qPrintable(started.error().description());
+        EXPECT_TRUE(connection->isConnected());
         tap->stop();
     }
-    EXPECT_TRUE(connection->isConnected());
+}
+
+// A meeting's two captures share the paced connection: the server goes only with the last of
+// them, and the next meeting's captures connect again. Dictation's connection stays.
+TEST_P(PulseSystemAudioLoopTest, APacedConnectionLetsTheServerGoWithItsLastCapture)
+{
+    const bool paced = GetParam() == Loop::paced;
+    PulseSystemAudio audio(m_connection);
+    for (int meeting = 0; meeting < 2; ++meeting) {
+        SCOPED_TRACE(meeting);
+        auto microphone = std::make_unique<PulseAudioInput>(m_connection);
+        auto tap = audio.makeTap();
+        ASSERT_EQ(microphone->inputFormat(), PulseAudioInput::captureFormat());
+        ASSERT_TRUE(microphone->open(
+            PulseAudioInput::captureFormat(), 1600, [](const AudioBufferView&) {}));
+        ASSERT_TRUE(microphone->start().has_value());
+        const auto started = tap->start([](const AudioBufferView&) {});
+        ASSERT_TRUE(started.has_value()) << qPrintable(started.error().description());
+        tap.reset();
+        EXPECT_TRUE(m_connection->isConnected());
+        EXPECT_TRUE(microphone->isRunning());
+        microphone.reset();
+        EXPECT_EQ(m_connection->isConnected(), !paced);
+    }
 }
 
 // Run only as the child of the test below: records into the folder it is given until killed.
