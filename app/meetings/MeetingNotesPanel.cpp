@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QRegion>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,7 @@ MeetingNotesPanel::MeetingNotesPanel(MeetingNotepad& notepad, std::shared_ptr<Wi
     connect(&m_notepad, &MeetingNotepad::splitRequested, this,
         [this] { m_notepad.showSplitNote(placeBesideCall().value_or(QString())); });
     connect(&m_notepad, &MeetingNotepad::resignRequested, this, &MeetingNotesPanel::giveBackFocus);
+    connect(&m_notepad, &MeetingNotepad::stateChanged, this, &MeetingNotesPanel::letGoWhenHidden);
 }
 
 void MeetingNotesPanel::followFrontmost(std::shared_ptr<Workspace> workspace)
@@ -186,8 +188,26 @@ bool MeetingNotesPanel::build()
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window->setGeometry(notepadFrame(screen->availableGeometry()));
     FloatingFrames::add(window.get());
+    connect(window.get(), &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            letGoWhenHidden();
+    });
     m_window = std::move(window);
     return true;
+}
+
+void MeetingNotesPanel::letGoWhenHidden()
+{
+    if (!m_window || m_window->isVisible() || m_notepad.recording())
+        return;
+    // Out of the window's own signal: the view first, then the window, then the engine.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_window || m_window->isVisible() || m_notepad.recording())
+            return;
+        delete m_view;
+        m_window.reset();
+        m_engine.reset();
+    });
 }
 
 void MeetingNotesPanel::keepOffTheCall()

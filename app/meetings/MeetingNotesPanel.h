@@ -22,9 +22,11 @@ class WindowMover;
 class Workspace;
 
 // The notepad's floating panel, one per process: built on the first show that has a meeting
-// to show, then kept and reused; shown above every window on every workspace without taking
-// the focus, which it takes only from a click in it. It stands at the right edge of a screen,
-// and on request puts the call's window into the rest of that screen. Closing only hides it.
+// to show, then kept and reused while a meeting records; shown above every window on every
+// workspace without taking the focus, which it takes only from a click in it. It stands at the
+// right edge of a screen, and on request puts the call's window into the rest of that screen.
+// Closing only hides it; hidden with no meeting recording, it lets its view, window and engine
+// go (what it shows is the notepad model's), and the next show builds them again.
 class MeetingNotesPanel final : public QObject
 {
     Q_OBJECT
@@ -91,6 +93,7 @@ signals:
 
 private:
     bool build();
+    void letGoWhenHidden();
     void giveBackFocus();
     QScreen* screenOf(const std::optional<QRect>& frame) const;
     void setFrame(const QRect& frame);

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace lumavert {
 namespace {
 
@@ -462,6 +464,55 @@ TEST_F(MeetingNotepadViewTest, ThePanelStandsAtTheRightEdgeAndPutsTheCallBesideI
     panel.show();
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.window(), same);
+}
+
+// Hidden with nothing recording, the notepad lets its view go; the next show builds it again
+// over the same model, with the notes and the tab it had. While a meeting records it stays made,
+// and goes once that meeting ends with it hidden.
+TEST_F(MeetingNotepadViewTest, AHiddenNotepadLetsItsViewGoUnlessAMeetingRecords)
+{
+    MeetingNotesPanel panel(*notepad, std::make_shared<FakeWindowMover>(), nullptr);
+    const auto settle = [] { test::spinUntil([] { return false; }, 50); };
+    // The tab's editor is made by a loader: in the visual tree only.
+    const std::function<QQuickItem*(QQuickItem*)> editorIn = [&](QQuickItem* item) -> QQuickItem* {
+        if (!item || item->objectName() == QStringLiteral("notepadNotesEditor"))
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = editorIn(child))
+                return found;
+        return nullptr;
+    };
+    const auto notesShown = [&]() -> QString {
+        QQuickItem* editor = panel.view() ? editorIn(panel.view()) : nullptr;
+        return editor ? editor->property("text").toString() : QStringLiteral("<none>");
+    };
+
+    notepad->setState(after());
+    panel.show();
+    ASSERT_TRUE(panel.window());
+    notepad->setNotes(QStringLiteral("Ship on Friday"));
+    notepad->chooseTab(MeetingNotepad::notesTab);
+    panel.hide();
+    settle();
+    EXPECT_EQ(panel.window(), nullptr);
+    EXPECT_EQ(panel.view(), nullptr);
+    panel.show();
+    ASSERT_TRUE(panel.window());
+    EXPECT_TRUE(panel.isVisible());
+    settle();
+    EXPECT_EQ(notesShown(), QStringLiteral("Ship on Friday"));
+    EXPECT_EQ(notepad->tab(), MeetingNotepad::notesTab);
+
+    notepad->setState(recording());
+    PillWindow* kept = panel.window();
+    panel.hide();
+    settle();
+    EXPECT_EQ(panel.window(), kept);
+    notepad->setState(after());
+    settle();
+    EXPECT_EQ(panel.window(), nullptr);
+    EXPECT_TRUE(QmlHarness::messages().isEmpty())
+        << QmlHarness::messages().join('\n').toStdString();
 }
 
 } // namespace
