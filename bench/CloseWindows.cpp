@@ -8,7 +8,7 @@
 
 namespace lumavert::test {
 
-int closeWindowsOf(qint64 pid)
+int closeWindowsOf(qint64 pid, const QStringList& alsoTitled)
 {
     QProcess search;
     search.start(QStringLiteral("xdotool"),
@@ -41,6 +41,13 @@ int closeWindowsOf(qint64 pid)
             const auto* types = reinterpret_cast<const Atom*>(data);
             ordinary = count > 0 && types[0] == normal;
             XFree(data);
+        }
+        if (!ordinary && !alsoTitled.isEmpty()) {
+            char* name = nullptr;
+            if (XFetchName(display, window, &name) && name) {
+                ordinary = alsoTitled.contains(QString::fromUtf8(name));
+                XFree(name);
+            }
         }
         if (!ordinary)
             continue;

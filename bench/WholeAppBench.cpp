@@ -6,8 +6,8 @@
 // throughout, as a desktop does.
 // Then a day's other roads (every page opened by its link, a voice note opened with the
 // application, a meeting taken beside a call, with its capture CPU per hour of recording) and the
-// idle figures once more; last, its ordinary windows closed, the memory against the after-start
-// figure. Run under scripts/desktop-session; the first argument is the number of
+// idle figures once more; last, its ordinary windows and the notepad closed, the memory against the
+// after-start figure. Run under scripts/desktop-session; the first argument is the number of
 // dictations (20; 0 for the start-up figures alone), the second the idle seconds (60), the third
 // the meeting's seconds (60), the fourth the launches timed before all that (10).
 // LUMAVERT_BENCH_DICTATIONS_ONLY ends the run after the dictations' figures;
@@ -1079,7 +1079,8 @@ int main(int argc, char** argv)
     restFigures("after a day's roads, its windows minimized (2 s after)", app,
         memoryFloor.processId(), idleSeconds);
     // Closed, the pages and panels let go of what they held; the app returns it a little after.
-    const int closed = closeWindowsOf(app.pid());
+    // The notepad closes as its own close button hides it.
+    const int closed = closeWindowsOf(app.pid(), { QStringLiteral("Notepad") });
     spinUntil([] { return false; }, 6000);
     printf("closed %d windows of the app, 6 s before:\n", closed);
     const double afterDay = printMemory(
