@@ -8,6 +8,10 @@
 #include <QDBusVariant>
 #include <QObject>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 namespace lumavert::test {
 namespace {
 
@@ -18,6 +22,8 @@ constexpr auto kCall = 3000ms;
 // A press waits for the application's main thread, which a loaded machine can hold for seconds
 // (a page being built, a menu opening).
 constexpr auto kAction = 10000ms;
+// How long a click waits for the element's window to take the pointer: as long as a press.
+constexpr int kReach = 10000;
 constexpr int kStateShowing = 25;
 // Set for a shown item, unless (in Qt Quick) it is scrolled out of view.
 constexpr int kStateVisible = 30;
@@ -269,13 +275,127 @@ std::optional<QRectF> AppAccessibleTree::extents(const AccessibleNode& node)
 
 bool AppAccessibleTree::click(const AccessibleNode& node)
 {
-    const auto box = extents(node);
-    if (!box || box->isEmpty())
+    // Read again while it waits: a window that is opening may still move what it holds.
+    std::optional<QPoint> centre;
+    const auto placed = [&]() -> std::optional<QPoint> {
+        const auto box = extents(node);
+        if (!box || box->isEmpty())
+            return std::nullopt;
+        centre = box->center().toPoint();
+        return centre;
+    };
+    if (!placed())
         return false;
-    const QPoint centre = box->center().toPoint();
+    return clickOnceTaken(*centre, m_pid, placed);
+}
+
+namespace {
+
+// The pointer as the X server sees it: which window a click would reach.
+class PointerProbe
+{
+public:
+    PointerProbe()
+        : m_display(XOpenDisplay(nullptr))
+    {
+    }
+    ~PointerProbe()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    PointerProbe(const PointerProbe&) = delete;
+    PointerProbe& operator=(const PointerProbe&) = delete;
+
+    bool isOpen() const { return m_display != nullptr; }
+
+    // Moves the pointer onto `point`, by way of the pixel beside it so that the server looks
+    // again at what is under it, and says whether a window of `pid` takes a click there.
+    bool takenBy(QPoint point, qint64 pid)
+    {
+        XTestFakeMotionEvent(m_display, -1, point.x() + 1, point.y(), CurrentTime);
+        XTestFakeMotionEvent(m_display, -1, point.x(), point.y(), CurrentTime);
+        XSync(m_display, False);
+        const ::Window root = DefaultRootWindow(m_display);
+        // The deepest window under the pointer, input shapes counted, as a press picks it.
+        ::Window under = root;
+        for (int depth = 0; depth < 32; ++depth) {
+            ::Window rootReturn = None;
+            ::Window child = None;
+            int rootX = 0;
+            int rootY = 0;
+            int x = 0;
+            int y = 0;
+            unsigned int mask = 0;
+            if (!XQueryPointer(m_display, under, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask)
+                || child == None)
+                break;
+            under = child;
+        }
+        for (::Window window = under; window != None && window != root;) {
+            if (pidOf(window) == pid)
+                return true;
+            ::Window rootReturn = None;
+            ::Window parent = None;
+            ::Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(m_display, window, &rootReturn, &parent, &children, &count))
+                break;
+            if (children)
+                XFree(children);
+            window = parent;
+        }
+        return false;
+    }
+
+private:
+    qint64 pidOf(::Window window)
+    {
+        const Atom property = XInternAtom(m_display, "_NET_WM_PID", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, window, property, 0, 1, False, XA_CARDINAL, &type,
+                &format, &count, &after, &data)
+                != Success
+            || !data)
+            return -1;
+        const qint64 pid
+            = format == 32 && count == 1 ? qint64(*reinterpret_cast<unsigned long*>(data)) : -1;
+        XFree(data);
+        return pid;
+    }
+
+    Display* m_display;
+};
+
+} // namespace
+
+bool AppAccessibleTree::clickOnceTaken(
+    QPoint point, qint64 pid, const std::function<std::optional<QPoint>()>& moved)
+{
+    // A person clicks what is on screen. A window still opening (a panel's card growing, its
+    // shape short of the element yet) lets a click through to the window below it.
+    PointerProbe probe;
+    if (probe.isOpen()) {
+        const bool taken = spinUntil(
+            [&] {
+                if (moved)
+                    point = moved().value_or(point);
+                return probe.takenBy(point, pid);
+            },
+            kReach);
+        if (!taken)
+            return false;
+        // The pointer is there already.
+        return runProgram(
+            QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") });
+    }
     return runProgram(QStringLiteral("xdotool"),
-        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
-            QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") });
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+            QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1") });
 }
 
 std::optional<AccessibleNode> AppAccessibleTree::parent(const AccessibleNode& node)

@@ -3,10 +3,12 @@
 #include "platform/linux/AtspiBus.h"
 
 #include <QList>
+#include <QPoint>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,8 +70,13 @@ public:
     std::optional<QString> text(const AccessibleNode& node);
     // Its rectangle on screen.
     std::optional<QRectF> extents(const AccessibleNode& node);
-    // Clicks its middle with the pointer, as a user does; false when it has no place on screen.
+    // Clicks its middle with the pointer, as a user does, once its window is what a click there
+    // reaches; false when it has no place on screen or no window of the process takes it.
     bool click(const AccessibleNode& node);
+    // Clicks `point` once a window of process `pid` is what a click there reaches, reading the
+    // point again from `moved` while it waits; false when none takes it.
+    static bool clickOnceTaken(
+        QPoint point, qint64 pid, const std::function<std::optional<QPoint>()>& moved = {});
 
     // The element it sits in, and those in it.
     std::optional<AccessibleNode> parent(const AccessibleNode& node);
