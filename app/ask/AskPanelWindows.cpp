@@ -257,6 +257,11 @@ void AskPanelWindows::prepare()
         item->setParentItem(window->contentItem());
 }
 
+bool AskPanelWindows::isPrepared() const
+{
+    return m_loader->loaded();
+}
+
 void AskPanelWindows::setModel(AskPanelModel* model)
 {
     m_model = model;

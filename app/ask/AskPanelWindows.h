@@ -33,6 +33,7 @@ public:
     void dim(QWindow* host, bool on) override;
     // Loads the view ahead of the first show, at a quiet moment.
     void prepare();
+    bool isPrepared() const;
 
 private:
     std::shared_ptr<AskPanelViewLoader> m_loader;

@@ -466,8 +466,6 @@ void AppDelegate::applicationDidFinishLaunching()
     m_shortcutOptions.launched();
     if (!m_pendingFiles.isEmpty())
         handOnLaunchFiles(std::exchange(m_pendingFiles, {}));
-    if (m_ask)
-        m_ask->preparePanelLater(m_clock);
     m_heapAtRest.watchWindows();
     preparePanelsLater();
 
@@ -480,7 +478,7 @@ QCoro::Task<> AppDelegate::preparePanelsLater()
     using namespace std::chrono_literals;
     const QPointer<AppDelegate> self(this);
     // Past the first seconds after a launch, which should cost next to nothing; one panel a
-    // turn, so that neither holds a key press long.
+    // turn, so that none holds a key press long.
     co_await m_clock.sleep(6s);
     if (!self)
         co_return;
@@ -491,6 +489,11 @@ QCoro::Task<> AppDelegate::preparePanelsLater()
         co_return;
     if (VoiceMessageWiring* voice = voiceMessages())
         voice->panel().prepare();
+    co_await m_clock.sleep(250ms);
+    if (!self)
+        co_return;
+    if (m_ask)
+        m_ask->preparePanel();
     qCInfo(Log::session, "start-up: the floating panels are made");
     // The launch's passing work is done; what it freed goes back.
     m_heapAtRest.releaseSoon();

@@ -145,6 +145,8 @@ public:
     ShellWindows* dictationWindows() const { return m_dictationWindows.get(); }
     // Null before launch finished.
     VoiceMessageWiring* voiceMessages() const;
+    // The Ask bar and its panel; null before launch finished.
+    AskWiring* askWiring() const { return m_ask.get(); }
 
 private slots:
     // The application's own links, opened from inside it: handled here, never handed to the

@@ -95,12 +95,15 @@ void AskWiring::wirePanel()
     }
 }
 
-QCoro::Task<> AskWiring::preparePanelLater(Clock& clock)
+void AskWiring::preparePanel()
 {
-    QPointer<AskWiring> self(this);
-    co_await clock.sleep(preparePanelDelay);
-    if (self && self->m_panelWindows)
-        self->m_panelWindows->prepare();
+    if (m_panelWindows)
+        m_panelWindows->prepare();
+}
+
+bool AskWiring::isPanelPrepared() const
+{
+    return m_panelWindows && m_panelWindows->isPrepared();
 }
 
 void AskWiring::wireDictation(DictationController& dictation)

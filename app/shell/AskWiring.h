@@ -5,9 +5,6 @@
 
 #include <QPointer>
 
-#include <qcoro/qcorotask.h>
-
-#include <chrono>
 #include <memory>
 
 namespace lumavert {
@@ -67,11 +64,10 @@ public:
     AskController& ask() { return *m_ask; }
     ReferenceHighlight& referenceHighlight() { return *m_referenceHighlight; }
     AskPanelController& panel() { return *m_panel; }
-    // After the launch, once its own work is done, the panel's view is loaded so that its first
-    // show costs what later ones do: a chord opens it in the middle of a task. (The quick draft is
-    // not prepared: its hidden panel would hold about 9 MiB before anyone asked for it.)
-    static constexpr std::chrono::milliseconds preparePanelDelay { 3000 };
-    QCoro::Task<> preparePanelLater(Clock& clock);
+    // The panel's view loaded ahead, so that its first show costs what later ones do: a chord
+    // opens it in the middle of a task. Called in the quiet after the launch.
+    void preparePanel();
+    bool isPanelPrepared() const;
 
 private:
     void wirePanel();

@@ -225,8 +225,8 @@ TEST_F(AppDelegateStartupTest, TheMainWindowFirstShowsWithEveryPageTheLaunchGive
         EXPECT_TRUE(shows.pages.front().contains(QLatin1String(page))) << page;
 }
 
-// Neither the launch nor the Ask panel prepared a few seconds later make the quick draft's panel:
-// the busy first seconds after a launch are left to what the launch needs.
+// Nothing in the first seconds after a launch makes the quick draft's panel: the busy first
+// seconds are left to what the launch needs.
 TEST_F(AppDelegateStartupTest, TheQuickDraftIsMadeOnlyWhenAskedForNotWhenPanelsArePrepared)
 {
     apiKey = QStringLiteral("AIza-test");
@@ -234,9 +234,39 @@ TEST_F(AppDelegateStartupTest, TheQuickDraftIsMadeOnlyWhenAskedForNotWhenPanelsA
     launch();
     ASSERT_NE(delegate->quickDraft(), nullptr);
     EXPECT_EQ(delegate->quickDraft()->window(), nullptr);
-    clock.advance(AskWiring::preparePanelDelay + 100ms);
+    clock.advance(3100ms);
     settle();
     EXPECT_EQ(delegate->quickDraft()->window(), nullptr);
+}
+
+// The first seconds after a launch prepare no floating panel, the Ask panel's view included;
+// the quiet after them prepares each.
+TEST_F(AppDelegateStartupTest, NoPanelIsPreparedInTheFirstSecondsAfterALaunch)
+{
+    apiKey = QStringLiteral("AIza-test");
+    SettingsStore().setHasCompletedOnboarding(true);
+    launch();
+    QuickDraftController* draft = delegate->quickDraft();
+    VoiceMessageWiring* voice = delegate->voiceMessages();
+    AskWiring* ask = delegate->askWiring();
+    ASSERT_TRUE(draft && voice && ask);
+    const auto prepared = [&] {
+        return QStringList { draft->window() ? "quick draft" : "",
+            voice->panel().panel() ? "voice message" : "", ask->isPanelPrepared() ? "ask" : "" }
+            .join(u' ')
+            .trimmed()
+            .toStdString();
+    };
+    for (int second = 1; second <= 5; ++second) {
+        clock.advance(1s);
+        settle();
+        EXPECT_EQ(prepared(), "") << second << " s after the launch";
+    }
+    for (int step = 0; step < 4; ++step) {
+        clock.advance(2s);
+        settle();
+    }
+    EXPECT_EQ(prepared(), "quick draft voice message ask");
 }
 
 // In the quiet after the launch's first seconds the floating panels are made and kept hidden,
