@@ -17,11 +17,14 @@ Item {
         return hints.length === 0 ? "" : hints[at % hints.length]
     }
 
-    property int lastIndex: 0
+    // Whatever index the hint is made with, or set to while it is made, is no turn; the first
+    // turn lets that one go.
+    property int lastIndex: -1
+    Component.onCompleted: if (lastIndex < 0) lastIndex = index
     onIndexChanged: {
         const before = lastIndex
         lastIndex = index
-        if (first || hints.length < 2 || !visible)
+        if (before < 0 || first || hints.length < 2 || !visible)
             return
         leaving.text = hintAt(before)
         turn.restart()

@@ -824,8 +824,9 @@ TEST_F(MeetingsPageViewTest, TheTodayCardsClockRunsOnlyWhileItsWindowIsOnScreen)
 TEST_F(MeetingsPageViewTest, AHintTurnFadesTheOldHintOutAsTheNewOneComesIn)
 {
     auto h = harness();
-    QQuickItem* root = h.load("import QtQuick\nimport Lumavert.Meetings\n"
-                              "MeetingsAskPill { width: 600; hints: [\"A…\", \"B\", \"C\"] }\n");
+    QQuickItem* root
+        = h.load("import QtQuick\nimport Lumavert.Meetings\n"
+                 "MeetingsAskPill { width: 600; hint: 1; hints: [\"A…\", \"B\", \"C\"] }\n");
     ASSERT_TRUE(root);
     h.window().requestActivate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.window().isActive(); }, 2000));
@@ -837,13 +838,14 @@ TEST_F(MeetingsPageViewTest, AHintTurnFadesTheOldHintOutAsTheNewOneComesIn)
     ASSERT_TRUE(shownText && leaving);
     EXPECT_FALSE(leaving->isVisible());
 
+    // Made on its second hint, the pill's first turn lets that one go.
     ASSERT_TRUE(GlanceClock::stepBeat(4000));
     EXPECT_TRUE(placeholder->property("turning").toBool());
-    EXPECT_EQ(shownText->property("text").toString(), QStringLiteral("B"));
+    EXPECT_EQ(shownText->property("text").toString(), QStringLiteral("C"));
     EXPECT_LT(shownText->opacity(), 0.5);
     EXPECT_GT(shownText->y(), 2.0);
     EXPECT_TRUE(leaving->isVisible());
-    EXPECT_EQ(leaving->property("text").toString(), QStringLiteral("A…"));
+    EXPECT_EQ(leaving->property("text").toString(), QStringLiteral("B"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !placeholder->property("turning").toBool(); }, 3000));
     EXPECT_FALSE(leaving->isVisible());
     EXPECT_EQ(shownText->opacity(), 1.0);
